@@ -1,0 +1,14 @@
+// The shared model: every name the page and the assistant server use.
+// Each module re-exports its own names; keep one line per module.
+
+// Money, dates, records, repair, recurrence, totals, example budget
+// (model)
+
+// Full-ledger CSV and fingerprints
+// (ledger)
+
+// Receipts
+// (receipts)
+
+// Summary snapshot
+// (summary)

@@ -3,6 +3,8 @@
 
 // Money, dates, records, repair, recurrence, totals, example budget
 // (model)
+export * from "./money";
+export * from "./dates";
 
 // Full-ledger CSV and fingerprints
 // (ledger)

@@ -1,0 +1,119 @@
+// The page's side of the desktop shell's command bridge.
+//
+// Inside the desktop window the shell installs a script message handler named
+// "quillmoor": `postMessage({ cmd, args })` returns a promise that resolves
+// with the command's JSON result, or rejects with an Error whose message is
+// the command's sentence. `invoke` turns that rejection into the bare
+// sentence, so callers can show it unchanged.
+//
+// Shell events (such as "menu-event") arrive through
+// `window.__quillmoorShell.dispatch(event, payloadJson)`, which the shell
+// calls with the payload encoded as JSON text.
+
+type Handler = (payload: never) => void;
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+interface ShellDispatcher {
+  dispatch(event: string, payloadJson: string): void;
+}
+
+interface ShellWindow {
+  webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
+  __quillmoorShell?: ShellDispatcher;
+}
+
+const HANDLER_NAME = "quillmoor";
+
+/** The sentence that every bridge call rejects with outside the desktop window. */
+export const NO_BRIDGE = "This action needs the Quillmoor desktop program.";
+
+function shellWindow(): ShellWindow | undefined {
+  return typeof window === "undefined" ? undefined : (window as unknown as ShellWindow);
+}
+
+function messageHandler(): MessageHandler | undefined {
+  const h = shellWindow()?.webkit?.messageHandlers?.[HANDLER_NAME];
+  return h && typeof h.postMessage === "function" ? h : undefined;
+}
+
+/** True inside the desktop window, where the shell's command bridge exists. */
+export function hasBridge(): boolean {
+  return messageHandler() !== undefined;
+}
+
+function sentenceOf(reason: unknown): string {
+  if (typeof reason === "string") return reason;
+  if (reason instanceof Error) return reason.message;
+  if (reason && typeof reason === "object" && "message" in reason) return String((reason as { message: unknown }).message);
+  return String(reason);
+}
+
+/**
+ * Calls a native command. Resolves with its JSON result; rejects with the
+ * plain sentence (a string, not an Error).
+ */
+export async function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = messageHandler();
+  if (!handler) throw NO_BRIDGE;
+  try {
+    return (await handler.postMessage({ cmd, args })) as T;
+  } catch (reason) {
+    throw sentenceOf(reason);
+  }
+}
+
+// Listeners by event name. The registry is installed on the window once, so
+// the shell can reach it whichever module instance loaded first.
+const listeners = new Map<string, Set<Handler>>();
+let nextListenerId = 1;
+
+function installDispatcher(): void {
+  const w = shellWindow();
+  if (!w || w.__quillmoorShell) return;
+  w.__quillmoorShell = {
+    dispatch(event: string, payloadJson: string) {
+      let payload: unknown;
+      try {
+        payload = JSON.parse(payloadJson);
+      } catch {
+        return;
+      }
+      for (const handler of [...(listeners.get(event) ?? [])]) {
+        try {
+          (handler as (p: unknown) => void)(payload);
+        } catch (error) {
+          console.error(error);
+        }
+      }
+    },
+  };
+}
+
+/**
+ * Listens to a shell event. Returns the function that stops listening; it
+ * may be called more than once.
+ */
+export function listen<T>(event: string, handler: (payload: T) => void): () => void {
+  installDispatcher();
+  const set = listeners.get(event) ?? new Set<Handler>();
+  listeners.set(event, set);
+  const own = handler as Handler;
+  set.add(own);
+  const id = nextListenerId++;
+  // Tell the shell too; the page-side registry decides delivery, so a failure
+  // here changes nothing for the page.
+  if (hasBridge()) invoke("plugin:event|listen", { event, handler: id }).catch(() => undefined);
+  let active = true;
+  return () => {
+    if (!active) return;
+    active = false;
+    set.delete(own);
+    if (set.size === 0) listeners.delete(event);
+    if (hasBridge()) invoke("plugin:event|unlisten", { event, eventId: id }).catch(() => undefined);
+  };
+}
+
+installDispatcher();

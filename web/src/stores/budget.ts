@@ -1,0 +1,343 @@
+// The budget store: the one road by which the page reads and changes the
+// budget. Every change builds a new document and hands it to `commit`, which
+// enforces the record limits, refuses to overwrite another window's text,
+// writes the whole document to storage and only then makes it current.
+import { defineStore } from "pinia";
+import { computed, ref, shallowRef } from "vue";
+import {
+  budgetSettingsSchema,
+  emptyBudget,
+  loadStoredBudget,
+  maxCategories,
+  maxRecurringTransactions,
+  maxTransactions,
+  newId,
+  postDue,
+  recurringTransactionSchema,
+  toDocument,
+  todayIso,
+  totals,
+  signedAmount,
+  addAmounts,
+  transactionSchema,
+} from "@core";
+import type {
+  BudgetDocument,
+  BudgetSettings,
+  EntryType,
+  RecurringTransaction,
+  Transaction,
+} from "@core";
+import { budgetKey, pageStorage } from "../platform/storage";
+
+export const limitMessage = "This budget exceeds the local record limit. Export a backup before continuing.";
+export const changedMessage = "This budget changed in another window. Reload before editing.";
+export const saveMessage = "Could not save this change. Check available device storage and export your budget.";
+export const openMessage =
+  "Could not open the saved budget. Nothing was overwritten. Download the original file for recovery.";
+/** An edit whose entry was removed meanwhile (another window, the linked file). */
+export const missingEntryMessage = "This entry no longer exists.";
+
+/** Normal: writes and posts; Blocked: refuses every write; Example: memory only. */
+export type BudgetMode = "normal" | "blocked" | "example";
+
+export interface CategoryTotal {
+  income: number;
+  expense: number;
+}
+
+type Changes<T> = { [K in keyof T]?: T[K] | undefined };
+
+function messageOf(cause: unknown): string {
+  return cause instanceof Error ? cause.message : String(cause);
+}
+
+export const useBudgetStore = defineStore("budget", () => {
+  // Public state. `data` is replaced whole on every change, never changed in
+  // place, so a shallow reference is enough and avoids proxies over every record.
+  const data = shallowRef<BudgetDocument>(emptyBudget());
+  const error = ref("");
+  const todayISO = ref(todayIso());
+  const demo = ref(false);
+
+  // Private state: the exact text last read from or written to the key (null
+  // when the key held nothing at the last load), and whether writes are refused.
+  let storedText: string | null = null;
+  const isBlocked = ref(false);
+
+  const transactions = computed(() => data.value.transactions);
+  const recurringTransactions = computed(() => data.value.recurringTransactions);
+  const settings = computed(() => data.value.settings);
+  const sortedTransactions = computed(() =>
+    // Array sort is stable: entries of one date keep their document order.
+    [...data.value.transactions].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0)),
+  );
+  const allTotals = computed(() => totals(data.value.transactions));
+  const totalIncome = computed(() => allTotals.value.income);
+  const totalExpense = computed(() => allTotals.value.expense);
+  const totalSavings = computed(() => allTotals.value.savings);
+  const balance = computed(() => allTotals.value.net);
+  const mode = computed<BudgetMode>(() => (demo.value ? "example" : isBlocked.value ? "blocked" : "normal"));
+
+  // Read operations.
+
+  function getTransactionById(id: string): Transaction | undefined {
+    return data.value.transactions.find((t) => t.id === id);
+  }
+
+  function getTransactionsByCategory(categoryId: string): Transaction[] {
+    return data.value.transactions.filter((t) => t.category === categoryId);
+  }
+
+  function getTransactionsByType(type: EntryType): Transaction[] {
+    return data.value.transactions.filter((t) => t.type === type);
+  }
+
+  function getTransactionsByDateRange(from: string, to: string): Transaction[] {
+    return data.value.transactions.filter((t) => from <= t.date && t.date <= to);
+  }
+
+  function getRecurringTransactionById(id: string): RecurringTransaction | undefined {
+    return data.value.recurringTransactions.find((r) => r.id === id);
+  }
+
+  /** Income and expense per category id; a Map, since ids are free text. */
+  function getCategoryTotals(): Map<string, CategoryTotal> {
+    const result = new Map<string, CategoryTotal>();
+    for (const t of data.value.transactions) {
+      let entry = result.get(t.category);
+      if (!entry) {
+        entry = { income: 0, expense: 0 };
+        result.set(t.category, entry);
+      }
+      if (t.type === "income") entry.income = addAmounts(entry.income, signedAmount(t));
+      else if (t.type === "expense") entry.expense = addAmounts(entry.expense, signedAmount(t));
+    }
+    return result;
+  }
+
+  // Storing.
+
+  function commit(document: BudgetDocument): void {
+    if (
+      document.transactions.length > maxTransactions ||
+      document.recurringTransactions.length > maxRecurringTransactions ||
+      document.categories.length > maxCategories
+    ) {
+      throw new Error(limitMessage);
+    }
+    if (!demo.value) {
+      if (isBlocked.value) throw new Error(error.value);
+      const storage = pageStorage();
+      let current: string | null;
+      try {
+        current = storage.getItem(budgetKey);
+      } catch {
+        error.value = saveMessage;
+        throw new Error(saveMessage);
+      }
+      if (current !== storedText) {
+        isBlocked.value = true;
+        error.value = changedMessage;
+        throw new Error(changedMessage);
+      }
+      const text = JSON.stringify(toDocument(document));
+      try {
+        storage.setItem(budgetKey, text);
+      } catch {
+        error.value = saveMessage;
+        throw new Error(saveMessage);
+      }
+      storedText = text;
+    }
+    // The error clears before the document is replaced, so observers of
+    // `data` see the state after the commit.
+    error.value = "";
+    data.value = document;
+  }
+
+  function generateRecurringTransactions(until: string = todayIso()): number {
+    const current = data.value;
+    if (current.recurringTransactions.length === 0 || isBlocked.value) return 0;
+    const next = postDue(current, until);
+    const count = next.transactions.length - current.transactions.length;
+    // postDue replaces a schedule record only when its cursor moved.
+    const moved = next.recurringTransactions.some((r, i) => r !== current.recurringTransactions[i]);
+    if (count > 0 || moved) commit(next);
+    return count;
+  }
+
+  function loadFromLocalStorage(post = true): void {
+    if (demo.value) data.value = emptyBudget();
+    demo.value = false;
+    isBlocked.value = false;
+    error.value = "";
+    const storage = pageStorage();
+    let document: BudgetDocument;
+    try {
+      storedText = storage.getItem(budgetKey);
+      document = loadStoredBudget(storedText ?? undefined, storage);
+    } catch {
+      isBlocked.value = true;
+      error.value = openMessage;
+      return;
+    }
+    data.value = document;
+    if (post) {
+      try {
+        generateRecurringTransactions();
+      } catch (cause) {
+        error.value = messageOf(cause);
+      }
+    }
+  }
+
+  function sync(): void {
+    todayISO.value = todayIso();
+    if (isBlocked.value || demo.value) return;
+    let current: string | null;
+    try {
+      current = pageStorage().getItem(budgetKey);
+    } catch {
+      // Unreadable storage: the next commit reports it.
+      return;
+    }
+    if (current !== storedText) {
+      isBlocked.value = true;
+      error.value = changedMessage;
+      return;
+    }
+    try {
+      generateRecurringTransactions(todayISO.value);
+    } catch (cause) {
+      error.value = messageOf(cause);
+    }
+  }
+
+  function useSample(document: BudgetDocument): void {
+    demo.value = true;
+    error.value = "";
+    isBlocked.value = false;
+    data.value = document;
+  }
+
+  // Change operations: each builds a new document and commits it; a failure
+  // leaves `data` as it was and reaches the caller.
+
+  function addTransaction(input: Changes<Transaction>): Transaction {
+    const record = transactionSchema.parse({ ...input, id: newId() }) as Transaction;
+    commit({ ...data.value, transactions: [...data.value.transactions, record] });
+    return record;
+  }
+
+  function updateTransaction(id: string, changes: Changes<Transaction>): Transaction {
+    const list = data.value.transactions;
+    const index = list.findIndex((t) => t.id === id);
+    if (index < 0) throw new Error(missingEntryMessage);
+    const old = list[index] as Transaction;
+    const record = transactionSchema.parse({ ...old, ...changes, id: old.id }) as Transaction;
+    const next = list.slice();
+    next[index] = record;
+    commit({ ...data.value, transactions: next });
+    return record;
+  }
+
+  function deleteTransactions(ids: Iterable<string>): void {
+    const remove = ids instanceof Set ? (ids as Set<string>) : new Set(ids);
+    commit({ ...data.value, transactions: data.value.transactions.filter((t) => !remove.has(t.id)) });
+  }
+
+  function deleteTransaction(id: string): void {
+    deleteTransactions(new Set([id]));
+  }
+
+  function scheduleInput(input: Changes<RecurringTransaction>): Changes<RecurringTransaction> {
+    // A savings schedule always stores a positive amount.
+    if (input.type === "savings" && typeof input.amount === "number") return { ...input, amount: Math.abs(input.amount) };
+    return input;
+  }
+
+  function addRecurringTransaction(input: Changes<RecurringTransaction>, post = false): RecurringTransaction {
+    const record = recurringTransactionSchema.parse(scheduleInput({ ...input, id: newId() })) as RecurringTransaction;
+    let next: BudgetDocument = {
+      ...data.value,
+      recurringTransactions: [...data.value.recurringTransactions, record],
+    };
+    if (post) next = postDue(next, todayISO.value);
+    commit(next);
+    return record;
+  }
+
+  function updateRecurringTransaction(
+    id: string,
+    changes: Changes<RecurringTransaction>,
+    post = false,
+  ): RecurringTransaction {
+    const list = data.value.recurringTransactions;
+    const index = list.findIndex((r) => r.id === id);
+    if (index < 0) throw new Error(missingEntryMessage);
+    const old = list[index] as RecurringTransaction;
+    const record = recurringTransactionSchema.parse({ ...old, ...changes, id: old.id }) as RecurringTransaction;
+    const rules = list.slice();
+    rules[index] = record;
+    let next: BudgetDocument = { ...data.value, recurringTransactions: rules };
+    if (post) next = postDue(next, todayISO.value);
+    commit(next);
+    return record;
+  }
+
+  function deleteRecurringTransaction(id: string): void {
+    const list = data.value.recurringTransactions;
+    if (!list.some((r) => r.id === id)) throw new Error(missingEntryMessage);
+    commit({ ...data.value, recurringTransactions: list.filter((r) => r.id !== id) });
+  }
+
+  function updateSettings(changes: Changes<BudgetSettings>): BudgetSettings {
+    // One bad value (a currency code of the wrong form) would make the stored
+    // budget unloadable, so the strict settings check runs before the commit.
+    const checked = budgetSettingsSchema.parse({ ...data.value.settings, ...changes });
+    commit({ ...data.value, settings: checked });
+    return checked;
+  }
+
+  function clearAll(): void {
+    commit({ ...data.value, transactions: [], recurringTransactions: [] });
+  }
+
+  return {
+    data,
+    error,
+    todayISO,
+    demo,
+    transactions,
+    recurringTransactions,
+    settings,
+    sortedTransactions,
+    totalIncome,
+    totalExpense,
+    totalSavings,
+    balance,
+    mode,
+    getTransactionById,
+    getTransactionsByCategory,
+    getTransactionsByType,
+    getTransactionsByDateRange,
+    getRecurringTransactionById,
+    getCategoryTotals,
+    addTransaction,
+    updateTransaction,
+    deleteTransactions,
+    deleteTransaction,
+    addRecurringTransaction,
+    updateRecurringTransaction,
+    deleteRecurringTransaction,
+    updateSettings,
+    clearAll,
+    commit,
+    generateRecurringTransactions,
+    loadFromLocalStorage,
+    sync,
+    useSample,
+    postDue,
+  };
+});

@@ -5,6 +5,7 @@
 // (model)
 export * from "./money";
 export * from "./dates";
+export * from "./records";
 
 // Full-ledger CSV and fingerprints
 // (ledger)

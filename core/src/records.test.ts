@@ -1,0 +1,195 @@
+import { describe, expect, it } from "vitest";
+import {
+  SchemaFailure,
+  budgetDocumentSchema,
+  categorySchema,
+  emptyBudget,
+  maxTransactions,
+  newId,
+  recurringTransactionSchema,
+  transactionSchema,
+  type SchemaIssue,
+} from "./records";
+
+const entry = { id: "t1", amount: 12.5, type: "expense", category: "7", date: "2024-05-01" };
+const rule = { id: "r1", amount: 40, type: "expense", category: "8", startDate: "2024-01-05", frequency: "monthly" };
+const category = { id: "c1", name: "Rent", type: "expense" };
+
+function messages(result: { success: boolean; issues?: SchemaIssue[] }): string[] {
+  return result.success ? [] : result.issues!.map((issue) => issue.message);
+}
+
+function pathed(result: { success: boolean; issues?: SchemaIssue[] }): string[] {
+  return result.success ? [] : result.issues!.map((issue) => `${issue.path.join(".")}: ${issue.message}`);
+}
+
+const astral = "\u{1F600}";
+
+// The exact texts of the schema library are the system's own messages: this
+// table keeps every one in view so that an upgrade cannot change them silently.
+describe("record check messages", () => {
+  it.each([
+    ["merchant null", transactionSchema, { ...entry, merchant: null }, ["Invalid input: expected string, received null"]],
+    ["id of spaces", transactionSchema, { ...entry, id: "  " }, ["Too small: expected string to have >=1 characters"]],
+    ["amount 0", transactionSchema, { ...entry, amount: 0 }, ["Too small: expected number to be >0"]],
+    ["amount -1.234", transactionSchema, { ...entry, amount: -1.234 }, ["Too small: expected number to be >0", "Use at most two decimal places."]],
+    ["amount too big", transactionSchema, { ...entry, amount: 1_000_000_001 }, ["Too big: expected number to be <=1000000000"]],
+    ["amount 12.345", transactionSchema, { ...entry, amount: 12.345 }, ["Use at most two decimal places."]],
+    ["amount as text", transactionSchema, { ...entry, amount: "12" }, ["Invalid input: expected number, received string"]],
+    ["amount NaN", transactionSchema, { ...entry, amount: NaN }, ["Invalid input: expected number, received NaN"]],
+    ["missing date", transactionSchema, { ...entry, date: undefined }, ["Invalid input: expected string, received undefined"]],
+    ["bad date", transactionSchema, { ...entry, date: "2023-02-29" }, ["Use a valid date between 1900 and 2199."]],
+    ["bad type", transactionSchema, { ...entry, type: "gift" }, ['Invalid option: expected one of "income"|"expense"|"savings"']],
+    ["long description", transactionSchema, { ...entry, description: astral.repeat(1001) }, ["Too big: expected string to have <=1000 characters"]],
+    ["tags as text", transactionSchema, { ...entry, tags: "a" }, ["Invalid input: expected array, received string"]],
+    ["too many tags", transactionSchema, { ...entry, tags: Array(65).fill("a") }, ["Too big: expected array to have <=64 items"]],
+    ["item code", transactionSchema, { ...entry, itemCode: "12" }, ["Invalid string: must match pattern /^\\d{3,14}$/"]],
+    ["barcode", transactionSchema, { ...entry, barcode: "123456789" }, ["Invalid string: must match pattern /^(?:\\d{8}|\\d{12,14})$/"]],
+    ["income refund", transactionSchema, { ...entry, type: "income", refund: true }, ["A refund must offset an expense."]],
+    ["custom without details", recurringTransactionSchema, { ...rule, frequency: "custom" }, ["Choose an interval or days."]],
+    ["end before start", recurringTransactionSchema, { ...rule, endDate: "2024-01-04" }, ["End date must be on or after the first date."]],
+    ["bad frequency", recurringTransactionSchema, { ...rule, frequency: "hourly" }, ['Invalid option: expected one of "daily"|"weekly"|"biweekly"|"monthly"|"yearly"|"custom"']],
+    ["bad adjustment", recurringTransactionSchema, { ...rule, weekendAdjustment: "later" }, ['Invalid option: expected one of "previous"|"next"|"none"']],
+    ["month day 0", recurringTransactionSchema, { ...rule, customFrequency: { type: "monthly", monthDays: [0] } }, ["Invalid input"]],
+    ["33 month days", recurringTransactionSchema, { ...rule, customFrequency: { type: "monthly", monthDays: Array(33).fill(1) } }, ["Too big: expected array to have <=32 items"]],
+    ["no weekdays", recurringTransactionSchema, { ...rule, customFrequency: { type: "weekly", weekdays: [] } }, ["Too small: expected array to have >=1 items"]],
+    ["weekday 1.5", recurringTransactionSchema, { ...rule, customFrequency: { type: "weekly", weekdays: [1.5] } }, ["Invalid input: expected int, received number"]],
+    ["weekday 9", recurringTransactionSchema, { ...rule, customFrequency: { type: "weekly", weekdays: [9] } }, ["Too big: expected number to be <=6"]],
+    ["month day -2", recurringTransactionSchema, { ...rule, customFrequency: { type: "monthly", monthDays: [-2] } }, ["Too small: expected number to be >=-1"]],
+    ["interval 3661", recurringTransactionSchema, { ...rule, customFrequency: { type: "interval", intervalDays: 3661 } }, ["Too big: expected number to be <=3660"]],
+    ["bad custom type", recurringTransactionSchema, { ...rule, customFrequency: { type: "daily" } }, ["Invalid discriminator value. Expected 'weekly' | 'monthly' | 'interval'"]],
+    ["custom not a record", recurringTransactionSchema, { ...rule, customFrequency: 7 }, ["Invalid input: expected object, received number"]],
+    ["short color", categorySchema, { ...category, color: "#abc" }, ["Invalid string: must match pattern /^#[a-f\\d]{6}$/i"]],
+    ["bad rollover month", categorySchema, { ...category, rolloverFrom: "2024-05-01" }, ["Invalid input"]],
+    ["long name", categorySchema, { ...category, name: "x".repeat(101) }, ["Too big: expected string to have <=100 characters"]],
+    ["settings null", budgetDocumentSchema, { transactions: [], categories: [], settings: null }, ["Invalid input: expected object, received null"]],
+    ["no categories", budgetDocumentSchema, { transactions: [] }, ["Invalid input: expected array, received undefined"]],
+    ["version 2", budgetDocumentSchema, { version: 2, transactions: [], categories: [] }, ["Invalid input: expected 1"]],
+    ["bad currency", budgetDocumentSchema, { transactions: [], categories: [], settings: { currency: "usd" } }, ["Invalid string: must match pattern /^[A-Z]{3}$/"]],
+    ["week start 7", budgetDocumentSchema, { transactions: [], categories: [], settings: { startOfWeek: 7 } }, ["Too big: expected number to be <=6"]],
+  ] as const)("%s", (_name, schema, value, expected) => {
+    const result = schema.safeParse(value);
+    expect(messages(result)).toEqual(expected);
+    expect(() => schema.parse(value)).toThrow(SchemaFailure);
+  });
+
+  it("puts the custom type issue under its own path", () => {
+    const result = recurringTransactionSchema.safeParse({ ...rule, customFrequency: {} });
+    expect(pathed(result)).toEqual(["customFrequency.type: Invalid discriminator value. Expected 'weekly' | 'monthly' | 'interval'"]);
+  });
+
+  it("tests record rules only when no field failed on its kind or options", () => {
+    // A failed length does not stop the refund rule ...
+    expect(messages(transactionSchema.safeParse({ ...entry, type: "income", refund: true, merchant: "m".repeat(161) }))).toEqual([
+      "Too big: expected string to have <=160 characters",
+      "A refund must offset an expense.",
+    ]);
+    // ... a wrong kind, an unknown option or a fraction does.
+    expect(messages(recurringTransactionSchema.safeParse({ ...rule, frequency: "custom", amount: "5" }))).toEqual([
+      "Invalid input: expected number, received string",
+    ]);
+    expect(
+      messages(recurringTransactionSchema.safeParse({ ...rule, frequency: "custom", customFrequency: { type: "x" } })),
+    ).toHaveLength(1);
+    expect(
+      messages(
+        recurringTransactionSchema.safeParse({
+          ...rule,
+          endDate: "2023-01-01",
+          customFrequency: { type: "weekly", weekdays: [0.5] },
+        }),
+      ),
+    ).toEqual(["Invalid input: expected int, received number"]);
+  });
+});
+
+describe("normalised records", () => {
+  it("fills defaults, trims, drops unknown fields and orders fields", () => {
+    const parsed = transactionSchema.parse({ date: "2024-05-01", note: "x", category: " 7 ", type: "expense", amount: 3, id: " a1 " });
+    expect(parsed).toEqual({ id: "a1", amount: 3, type: "expense", category: "7", description: "", date: "2024-05-01", isRecurring: false });
+    expect(Object.keys(parsed)).toEqual(["id", "amount", "type", "category", "description", "date", "isRecurring"]);
+  });
+
+  it("keeps absent optional fields absent", () => {
+    const parsed = transactionSchema.parse({ ...entry, merchant: undefined, refund: false });
+    expect("merchant" in parsed).toBe(false);
+    expect(parsed.refund).toBe(false);
+    const cat = categorySchema.parse({ ...category, budgetLimit: null, icon: undefined });
+    expect(cat).toEqual({ id: "c1", name: "Rent", type: "expense", color: "#0F4C3A" });
+    expect(Object.keys(cat)).toEqual(["id", "name", "type", "color"]);
+  });
+
+  it("accepts the boundary values", () => {
+    expect(transactionSchema.safeParse({ ...entry, description: astral.repeat(1000) }).success).toBe(true);
+    expect(recurringTransactionSchema.safeParse({ ...rule, endDate: rule.startDate }).success).toBe(true);
+    expect(
+      recurringTransactionSchema.parse({ ...rule, customFrequency: { monthDays: [-1, 31, -1], type: "monthly", extra: 1 } })
+        .customFrequency,
+    ).toEqual({ type: "monthly", monthDays: [-1, 31, -1] });
+    expect(categorySchema.parse({ ...category, color: "#ABCDEF", rolloverFrom: "2024-05" })).toMatchObject({
+      color: "#ABCDEF",
+      rolloverFrom: "2024-05",
+    });
+    expect(transactionSchema.parse({ ...entry, id: "x".repeat(280) }).id).toHaveLength(280);
+  });
+
+  it("does not modify its input", () => {
+    const input = { ...entry, id: " t1 ", tags: ["a"] };
+    const snapshot = JSON.parse(JSON.stringify(input));
+    const parsed = transactionSchema.parse(input);
+    expect(input).toEqual(snapshot);
+    expect(parsed.tags).not.toBe(input.tags);
+  });
+
+  it("writes the failure's message as the issue list in JSON", () => {
+    try {
+      transactionSchema.parse({ ...entry, amount: 0 });
+      expect.unreachable();
+    } catch (error) {
+      expect(error).toBeInstanceOf(SchemaFailure);
+      const failure = error as SchemaFailure;
+      expect(JSON.parse(failure.message)).toEqual([
+        { origin: "number", code: "too_small", minimum: 0, inclusive: false, path: ["amount"], message: "Too small: expected number to be >0" },
+      ]);
+      expect(failure.message).toContain('\n  {\n    "origin"');
+    }
+  });
+});
+
+describe("documents", () => {
+  it("fills settings and schedules and keeps version", () => {
+    const doc = budgetDocumentSchema.parse({ categories: [], transactions: [], version: 1 });
+    expect(doc).toEqual({
+      version: 1,
+      transactions: [],
+      recurringTransactions: [],
+      categories: [],
+      settings: { currency: "USD", startOfWeek: 0, defaultCategories: true },
+    });
+    expect(budgetDocumentSchema.parse({ categories: [], transactions: [], settings: {} }).settings).toEqual({
+      currency: "USD",
+      startOfWeek: 0,
+      defaultCategories: true,
+    });
+    expect("version" in budgetDocumentSchema.parse({ categories: [], transactions: [] })).toBe(false);
+  });
+
+  it("refuses an over-long list without checking its items", () => {
+    const tooMany = budgetDocumentSchema.safeParse({ transactions: Array(maxTransactions + 1).fill(null), categories: [] });
+    expect(pathed(tooMany)).toEqual(["transactions: Too big: expected array to have <=50000 items"]);
+    const full = Array.from({ length: maxTransactions }, (_, i) => ({ ...entry, id: `t${i}` }));
+    expect(budgetDocumentSchema.safeParse({ transactions: full, categories: [] }).success).toBe(true);
+  });
+
+  it("gives new ids and independent empty budgets", () => {
+    expect(newId()).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    const a = emptyBudget();
+    const b = emptyBudget();
+    a.categories[0]!.name = "Changed";
+    a.categories.push({ id: "x", name: "X", type: "income", color: "#000000" });
+    expect(b.categories).toHaveLength(17);
+    expect(b.categories[0]!.name).toBe("Salary");
+    expect(b.categories.map((c) => c.id)).toEqual(Array.from({ length: 17 }, (_, i) => String(i + 1)));
+    expect(budgetDocumentSchema.parse(b)).toEqual(b);
+  });
+});

@@ -6,6 +6,7 @@
 export * from "./money";
 export * from "./dates";
 export * from "./records";
+export * from "./repair";
 
 // Full-ledger CSV and fingerprints
 // (ledger)

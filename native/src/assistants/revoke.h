@@ -1,0 +1,37 @@
+#pragma once
+// Forgetting the linked ledger: the link record goes, and with it the access
+// of every assistant client whose grant reads or edits the ledger.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ledger/outcome.h"
+#include "shell/command_context.h"
+
+namespace qm::assistants {
+
+inline constexpr const char* kConnectorNotSaved = "Could not save the connector. Check folder permissions and available space.";
+inline constexpr const char* kUnsafeSettings =
+    "Could not safely read this client\u2019s settings. Check the file or use manual setup.";
+
+enum class Mode { Summary, Read, Edit };
+
+struct Grant {
+  Mode mode;
+  std::string file;
+  std::string generation;
+};
+
+// Reads the content of an access.json; nothing on any refusal.
+std::optional<Grant> parse_grant(std::string_view bytes);
+
+// The connector folders under the app data folder's "assistants", in the
+// order in which every walk over the clients visits them.
+inline constexpr const char* kClientFolderIds[] = {"codex", "claude", "cursor", "gemini", "claude-code"};
+
+// Tries the connector lock once, removes the link record, then withdraws
+// every grant that is not a readable summary grant. Every client is tried;
+// the last failure, if any, is reported.
+ledger::Outcome<ledger::Done> forget_ledger_and_revoke_grants(CommandContext& ctx);
+
+}  // namespace qm::assistants

@@ -1,0 +1,160 @@
+#pragma once
+// Helpers of the ledger tests: real temporary folders, whole-file reads and
+// writes, a scripted dialog service and a way to run a step as an
+// unprivileged user.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "shell/command_context.h"
+
+namespace qm::testing {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "qm-ledger-XXXXXX").string();
+    char* made = ::mkdtemp(tmpl.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+    ::chmod(path_.c_str(), 0755);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    // Undo any permission change a test made, so the folder can be removed.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
+    }
+    ::chmod(path_.c_str(), 0755);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The names in a folder, hidden ones included.
+inline std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A small text with the framing that the ledger's writer checks.
+inline std::string ledger_text(const std::string& body = "settings,quillmoor.v1") {
+  return "record,id,date,type,amount,rest\r\n" + body + "\r\nend,quillmoor.v1,,,,\r\n";
+}
+
+// A text of exactly `size` bytes with the same framing.
+inline std::string ledger_text_of_size(std::size_t size) {
+  std::string head = "record,id,date,type,amount,\r\n";
+  std::string tail = "\r\nend,quillmoor.v1,\r\n";
+  std::string text = head;
+  text.append(size - head.size() - tail.size(), 'x');
+  text += tail;
+  return text;
+}
+
+class ScriptedDialogs : public DialogService {
+ public:
+  std::deque<std::optional<std::string>> answers;  // one per file dialog
+  std::vector<std::string> calls;                  // "open" or "save:<proposed name>"
+  FileFilter last_filter;
+  std::string last_title = "unset";
+
+  std::optional<std::string> pick_open_file(const std::string& title, const FileFilter& filter) override {
+    calls.push_back("open");
+    return next(title, filter);
+  }
+  std::optional<std::string> pick_save_file(const std::string& title, const FileFilter& filter,
+                                            const std::string& proposed) override {
+    calls.push_back("save:" + proposed);
+    return next(title, filter);
+  }
+  bool confirm(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    return false;
+  }
+  void message(const std::string&, const std::string&) override {}
+
+ private:
+  std::optional<std::string> next(const std::string& title, const FileFilter& filter) {
+    last_title = title;
+    last_filter = filter;
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+class FakeContext : public CommandContext {
+ public:
+  explicit FakeContext(fs::path app_data) : app_data_(std::move(app_data)) {}
+  std::optional<fs::path> app_data_dir() override { return app_data_; }
+  DialogService& dialogs() override { return dialogs_; }
+  ScriptedDialogs& scripted() { return dialogs_; }
+  void set_app_data(std::optional<fs::path> p) { app_data_ = std::move(p); }
+
+ private:
+  std::optional<fs::path> app_data_;
+  ScriptedDialogs dialogs_;
+};
+
+// Runs `step` with the rights of an unprivileged user and gives the text it
+// returns. As root the step runs in a child process that drops to "nobody";
+// otherwise it runs here.
+inline std::string as_unprivileged(const std::function<std::string()>& step) {
+  if (::geteuid() != 0) return step();
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out = "could not drop privileges";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) out = step();
+    ssize_t ignored = ::write(fds[1], out.data(), out.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+}  // namespace qm::testing

@@ -13,6 +13,7 @@ export * from "./repair";
 
 // Receipts
 // (receipts)
+export * from "./receipts/index";
 
 // Summary snapshot
 // (summary)

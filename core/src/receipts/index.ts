@@ -1,0 +1,10 @@
+// Receipts: reading receipt text, totals to the cent, payment matching,
+// posting and category suggestions.
+export * from "./draft";
+export * from "./suggestions";
+export * from "./patterns";
+export * from "./lines";
+export * from "./reader";
+export * from "./allocation";
+export { matchPayments } from "./payments";
+export * from "./posting";

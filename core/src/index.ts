@@ -17,3 +17,4 @@ export * from "./receipts/index";
 
 // Summary snapshot
 // (summary)
+export * from "./summary";

@@ -1,0 +1,162 @@
+// The server's own file access: guarded reads that refuse links, swapped
+// files, files that change while read and text that is not strict UTF-8, and
+// the atomic replacement of the linked CSV under the shared folder lock file.
+import { constants, promises as fsp } from "node:fs";
+import { createHash, randomUUID } from "node:crypto";
+import * as path from "node:path";
+import { CHANGED_DURING_WRITE, FILE_BUSY } from "./messages";
+
+/** A failure whose message is written for the assistant and shown unchanged. */
+export class UserError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "UserError";
+  }
+}
+
+/** A refusal that carries no message; callers decide what the assistant sees. */
+class FileRefused extends Error {
+  constructor() {
+    super("");
+    this.name = "FileRefused";
+  }
+}
+
+export const LEDGER_LIMIT = 15_728_640;
+export const SUMMARY_LIMIT = 524_288;
+export const SMALL_FILE_LIMIT = 16_384;
+
+const strictUtf8 = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+
+/** SHA-256 of the text's UTF-8 bytes as 64 lower-case hexadecimal digits. */
+export function fingerprint(text: string): string {
+  return createHash("sha256").update(text, "utf8").digest("hex");
+}
+
+/**
+ * Reads a whole regular file of at most `limit` bytes as strict UTF-8 text.
+ * A leading byte-order mark stays in the text.
+ */
+export async function guardedRead(file: string, limit: number = LEDGER_LIMIT): Promise<string> {
+  let seen;
+  try {
+    seen = await fsp.lstat(file, { bigint: true });
+  } catch {
+    throw new FileRefused();
+  }
+  if (!seen.isFile() || seen.size > BigInt(limit)) throw new FileRefused();
+
+  let handle: fsp.FileHandle;
+  try {
+    handle = await fsp.open(file, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
+  } catch {
+    throw new FileRefused();
+  }
+  try {
+    const opened = await handle.stat({ bigint: true });
+    if (
+      !opened.isFile() ||
+      opened.size > BigInt(limit) ||
+      opened.dev !== seen.dev ||
+      opened.ino !== seen.ino
+    ) {
+      throw new FileRefused();
+    }
+    const size = Number(opened.size);
+    const buffer = Buffer.alloc(size + 1);
+    let filled = 0;
+    while (filled < buffer.length) {
+      const { bytesRead } = await handle.read(buffer, filled, buffer.length - filled, filled);
+      if (bytesRead === 0) break;
+      filled += bytesRead;
+    }
+    // A file that grew or shrank during the read is refused.
+    if (filled !== size) throw new FileRefused();
+    try {
+      return strictUtf8.decode(buffer.subarray(0, size));
+    } catch {
+      throw new FileRefused();
+    }
+  } catch (error) {
+    if (error instanceof FileRefused) throw error;
+    throw new FileRefused();
+  } finally {
+    await handle.close().catch(() => undefined);
+  }
+}
+
+/** The folder lock file shared with the desktop program's own writes. */
+export function lockFilePath(csvPath: string): string {
+  return path.join(path.dirname(csvPath), `.${path.basename(csvPath)}.quillmoor.lock`);
+}
+
+/**
+ * Replaces the CSV with `text` if the file still has `expected` as its
+ * fingerprint. `validate` checks the new text before any file is touched;
+ * `beforeRename` runs just before the rename (the access check). Gives the
+ * fingerprint of the new text.
+ */
+export async function writeLedgerAtomically(
+  csvPath: string,
+  expected: string,
+  text: string,
+  beforeRename: () => Promise<void>,
+  validate: (text: string) => void,
+): Promise<string> {
+  validate(text);
+
+  const folder = path.dirname(csvPath);
+  const lockPath = lockFilePath(csvPath);
+  let lock: fsp.FileHandle;
+  try {
+    lock = await fsp.open(
+      lockPath,
+      constants.O_CREAT | constants.O_EXCL | constants.O_RDWR | constants.O_NOFOLLOW,
+      0o600,
+    );
+  } catch {
+    // Present (another writer, or one that crashed) or not creatable.
+    throw new UserError(FILE_BUSY);
+  }
+
+  const tempPath = path.join(folder, `.quillmoor-${randomUUID()}.tmp`);
+  try {
+    const temp = await fsp.open(
+      tempPath,
+      constants.O_CREAT | constants.O_EXCL | constants.O_WRONLY | constants.O_NOFOLLOW,
+      0o600,
+    );
+    try {
+      await temp.writeFile(text, "utf8");
+      await temp.sync();
+    } finally {
+      await temp.close();
+    }
+
+    const current = await guardedRead(csvPath, LEDGER_LIMIT);
+    if (fingerprint(current) !== expected) throw new UserError(CHANGED_DURING_WRITE);
+
+    await beforeRename();
+    await fsp.rename(tempPath, csvPath);
+    await syncFolder(folder);
+  } finally {
+    await fsp.unlink(tempPath).catch(() => undefined);
+    await lock.close().catch(() => undefined);
+    await fsp.unlink(lockPath).catch(() => undefined);
+  }
+  return fingerprint(text);
+}
+
+/** Flushes the folder entry of a rename to disk; a failure here changes nothing. */
+async function syncFolder(folder: string): Promise<void> {
+  try {
+    const handle = await fsp.open(folder, constants.O_RDONLY | constants.O_DIRECTORY);
+    try {
+      await handle.sync();
+    } finally {
+      await handle.close();
+    }
+  } catch {
+    // The rename has happened; durability of the folder entry is best effort.
+  }
+}

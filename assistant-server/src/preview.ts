@@ -1,0 +1,144 @@
+// Preview, apply and undo: one preview slot and one undo slot per process,
+// each valid for ten minutes and usable once.
+import { randomUUID } from "node:crypto";
+import type { AccessCheck } from "./access";
+import { writeLedgerCsv, readLedgerCsv, type BudgetDocument } from "./core";
+import { applyChanges } from "./edits";
+import { LEDGER_LIMIT, UserError, writeLedgerAtomically } from "./files";
+import { loadLedger } from "./ledger";
+import {
+  BAD_PREVIEW,
+  CHANGED_SINCE_PREVIEW,
+  CHANGED_SINCE_READ,
+  NO_CHANGES,
+  NO_UNDO,
+  TOO_LARGE,
+  TOO_MANY_CHANGES,
+} from "./messages";
+import type { BudgetChange } from "./schemas";
+
+export const SLOT_LIFETIME_MS = 600_000;
+const MAX_DIFFERENCES = 150;
+
+type Table = "categories" | "transactions" | "recurringTransactions";
+
+export interface ChangeDiff {
+  table: Table;
+  before: unknown;
+  after: unknown;
+}
+
+interface PendingPreview {
+  id: string;
+  version: string;
+  raw: string;
+  expires: number;
+}
+
+interface UndoRecord {
+  id: string;
+  version: string;
+  original: string;
+  expires: number;
+}
+
+/** Every record that differs between two budgets, in table and list order. */
+export function diffBudgets(before: BudgetDocument, after: BudgetDocument): ChangeDiff[] {
+  const changes: ChangeDiff[] = [];
+  const tables: Table[] = ["categories", "transactions", "recurringTransactions"];
+  for (const table of tables) {
+    const beforeList = before[table] as ReadonlyArray<{ id: string }>;
+    const afterList = after[table] as ReadonlyArray<{ id: string }>;
+    const beforeById = new Map(beforeList.map((record) => [record.id, record]));
+    const afterById = new Map(afterList.map((record) => [record.id, record]));
+    const ids = [
+      ...beforeList.map((record) => record.id),
+      ...afterList.filter((record) => !beforeById.has(record.id)).map((record) => record.id),
+    ];
+    const visited = new Set<string>();
+    for (const id of ids) {
+      if (visited.has(id)) continue;
+      visited.add(id);
+      const old = beforeById.get(id) ?? null;
+      const next = afterById.get(id) ?? null;
+      if (old !== null && next !== null && JSON.stringify(old) === JSON.stringify(next)) continue;
+      if (changes.length === MAX_DIFFERENCES) throw new UserError(TOO_MANY_CHANGES);
+      changes.push({ table, before: old, after: next });
+    }
+  }
+  if (changes.length === 0) throw new UserError(NO_CHANGES);
+  return changes;
+}
+
+export interface EditSession {
+  preview(version: string, changes: readonly BudgetChange[]): Promise<unknown>;
+  apply(previewId: string): Promise<unknown>;
+  undo(undoId: string): Promise<unknown>;
+}
+
+/**
+ * The edit tools' state for one served CSV. `now` gives milliseconds since
+ * 1970; expiry timers are unref'd so they never keep the process alive.
+ */
+export function editSession(csvPath: string, checkAccess: AccessCheck, now: () => number = Date.now): EditSession {
+  let pending: PendingPreview | null = null;
+  let undoSlot: UndoRecord | null = null;
+
+  const expireLater = (clear: () => void) => {
+    setTimeout(clear, SLOT_LIFETIME_MS).unref();
+  };
+
+  return {
+    async preview(version, changes) {
+      const loaded = await loadLedger(csvPath);
+      if (version !== loaded.version) throw new UserError(CHANGED_SINCE_READ);
+      const next = applyChanges(loaded.data, changes);
+      const differences = diffBudgets(loaded.data, next);
+      const raw = writeLedgerCsv(next);
+      if (Buffer.byteLength(raw, "utf8") > LEDGER_LIMIT) throw new UserError(TOO_LARGE);
+      const record: PendingPreview = { id: randomUUID(), version: loaded.version, raw, expires: now() + SLOT_LIFETIME_MS };
+      pending = record;
+      expireLater(() => {
+        if (pending?.id === record.id) pending = null;
+      });
+      return {
+        previewId: record.id,
+        expiresAt: new Date(record.expires).toISOString(),
+        changes: differences,
+        currency: next.settings.currency,
+      };
+    },
+
+    async apply(previewId) {
+      const record = pending;
+      if (!record || record.id !== previewId || !(record.expires > now())) throw new UserError(BAD_PREVIEW);
+      // Used up at once, before anything is awaited: a second apply finds it gone.
+      pending = null;
+      const loaded = await loadLedger(csvPath);
+      if (loaded.version !== record.version) throw new UserError(CHANGED_SINCE_PREVIEW);
+      await checkAccess();
+      const version = await writeLedgerAtomically(csvPath, record.version, record.raw, checkAccess, validateLedger);
+      const undo: UndoRecord = { id: randomUUID(), version, original: loaded.raw, expires: now() + SLOT_LIFETIME_MS };
+      undoSlot = undo;
+      expireLater(() => {
+        if (undoSlot?.id === undo.id) undoSlot = null;
+      });
+      return { saved: true, version, undoId: undo.id, undoUntil: new Date(undo.expires).toISOString() };
+    },
+
+    async undo(undoId) {
+      const record = undoSlot;
+      if (!record || record.id !== undoId || !(record.expires > now())) throw new UserError(NO_UNDO);
+      // The undo and any preview made before it are used up at once.
+      undoSlot = null;
+      pending = null;
+      await checkAccess();
+      const version = await writeLedgerAtomically(csvPath, record.version, record.original, checkAccess, validateLedger);
+      return { undone: true, version };
+    },
+  };
+}
+
+function validateLedger(text: string): void {
+  readLedgerCsv(text);
+}

@@ -119,7 +119,7 @@ class ScriptedDialogs : public DialogService {
 
 class FakeContext : public CommandContext {
  public:
-  explicit FakeContext(fs::path app_data) : app_data_(std::move(app_data)) {}
+  explicit FakeContext(std::optional<fs::path> app_data) : app_data_(std::move(app_data)) {}
   std::optional<fs::path> app_data_dir() override { return app_data_; }
   DialogService& dialogs() override { return dialogs_; }
   ScriptedDialogs& scripted() { return dialogs_; }

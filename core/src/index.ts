@@ -7,6 +7,7 @@ export * from "./money";
 export * from "./dates";
 export * from "./records";
 export * from "./repair";
+export * from "./recurrence";
 
 // Full-ledger CSV and fingerprints
 // (ledger)

@@ -8,6 +8,7 @@ export * from "./dates";
 export * from "./records";
 export * from "./repair";
 export * from "./recurrence";
+export * from "./totals";
 
 // Full-ledger CSV and fingerprints
 // (ledger)

@@ -1,0 +1,231 @@
+// The month figures: totals of a set of entries, spending per category, the
+// state of each monthly limit with its rollover, and the summary of one month
+// as of a day with its forecast and six-month trend. Every sum runs in
+// integer cents, so results carry exactly two decimals. The page and the
+// assistant server compute their figures with these same rules.
+
+import { addDays, addMonths, monthEnd } from "./dates";
+import { fromCents, toCents } from "./money";
+import type { BudgetDocument, Category, EntryType, Transaction } from "./records";
+import { dueEntriesBetween } from "./recurrence";
+
+/** What the figures read of an entry. */
+export interface AmountEntry {
+  amount: number;
+  type: EntryType;
+  refund?: boolean;
+}
+
+export interface Totals {
+  income: number;
+  expense: number;
+  savings: number;
+  net: number;
+  available: number;
+  /** Savings per income in percent with one decimal; null without income. */
+  savingsRate: number | null;
+}
+
+export interface CategorySpending {
+  id: string;
+  name: string;
+  amount: number;
+}
+
+export interface BudgetStatus {
+  category: Category;
+  spent: number;
+  carry: number;
+  limit: number | null;
+  remaining: number | null;
+  fraction: number | null;
+}
+
+export interface TrendPoint extends Totals {
+  period: string;
+}
+
+export interface MonthSummary {
+  month: string;
+  asOf: string;
+  rows: Transaction[];
+  future: Transaction[];
+  actual: Totals;
+  forecast: Totals;
+  breakdown: CategorySpending[];
+  positiveSpending: number;
+  budgets: BudgetStatus[];
+  trend: TrendPoint[];
+}
+
+export const uncategorizedName = "Uncategorized";
+
+/** The amount with its direction: a refund counts against spending. */
+export function signedAmount(entry: AmountEntry): number {
+  return entry.type === "expense" && entry.refund === true ? -entry.amount : entry.amount;
+}
+
+function signedCents(entry: AmountEntry): number {
+  return toCents(signedAmount(entry));
+}
+
+export function totals(entries: Iterable<AmountEntry>): Totals {
+  let income = 0;
+  let expense = 0;
+  let savings = 0;
+  for (const entry of entries) {
+    const cents = signedCents(entry);
+    if (entry.type === "income") income += cents;
+    else if (entry.type === "expense") expense += cents;
+    else if (entry.type === "savings") savings += cents;
+  }
+  const net = income - expense;
+  return {
+    income: fromCents(income),
+    expense: fromCents(expense),
+    savings: fromCents(savings),
+    net: fromCents(net),
+    available: fromCents(net - savings),
+    savingsRate: income > 0 ? Math.round((savings * 1000) / income) / 10 : null,
+  };
+}
+
+const collator = new Intl.Collator("en-US");
+
+/** Spending per category of the expense entries, largest first, ties by name. */
+export function spendingBreakdown(
+  entries: Iterable<AmountEntry & { category: string }>,
+  categories: readonly Category[],
+): CategorySpending[] {
+  const sums = new Map<string, number>();
+  for (const entry of entries) {
+    if (entry.type !== "expense") continue;
+    sums.set(entry.category, (sums.get(entry.category) ?? 0) + signedCents(entry));
+  }
+  const names = new Map<string, string>();
+  for (const category of categories) if (!names.has(category.id)) names.set(category.id, category.name);
+  const rows = [...sums].map(([id, cents]) => ({ id, name: names.get(id) ?? uncategorizedName, cents }));
+  // Array sorting is stable: rows equal in both keys keep first-appearance order.
+  rows.sort((a, b) => b.cents - a.cents || collator.compare(a.name, b.name));
+  return rows.map(({ id, name, cents }) => ({ id, name, amount: fromCents(cents) }));
+}
+
+/** year × 12 + (month − 1) of a month "YYYY-MM" or a date "YYYY-MM-DD". */
+export function monthIndex(text: string): number {
+  return Number(text.slice(0, 4)) * 12 + Number(text.slice(5, 7)) - 1;
+}
+
+/**
+ * The amount a rolling limit carries into the shown month: for every month
+ * from the start up to the one before, limit plus carry minus that month's
+ * spending. Overspending carries forward as a negative amount.
+ */
+export function rolloverCarry(
+  limit: number,
+  shown: number,
+  start: number | null | undefined,
+  spentIn: (month: number) => number,
+): number {
+  if (start === null || start === undefined) return 0;
+  const limitCents = toCents(limit);
+  let carry = 0;
+  for (let m = start; m < shown; m += 1) carry = limitCents + carry - toCents(spentIn(m));
+  return fromCents(carry);
+}
+
+/** One status per expense category, in document order, for a month. */
+export function budgetStatuses(
+  categories: readonly Category[],
+  transactions: Iterable<Transaction>,
+  month: string,
+): BudgetStatus[] {
+  // Spending in cents per category and month index, and each category's first month.
+  const spending = new Map<string, Map<number, number>>();
+  const firstMonth = new Map<string, number>();
+  for (const entry of transactions) {
+    if (entry.type !== "expense") continue;
+    const index = monthIndex(entry.date);
+    let months = spending.get(entry.category);
+    if (!months) {
+      months = new Map();
+      spending.set(entry.category, months);
+    }
+    months.set(index, (months.get(index) ?? 0) + signedCents(entry));
+    const first = firstMonth.get(entry.category);
+    if (first === undefined || index < first) firstMonth.set(entry.category, index);
+  }
+
+  const shown = monthIndex(month);
+  const statuses: BudgetStatus[] = [];
+  for (const category of categories) {
+    if (category.type !== "expense") continue;
+    const months = spending.get(category.id);
+    const spentCents = (index: number) => months?.get(index) ?? 0;
+    const start = category.rolloverFrom !== undefined ? monthIndex(category.rolloverFrom) : firstMonth.get(category.id);
+    const budgetLimit = category.budgetLimit;
+    const carry =
+      category.rollover === true && budgetLimit !== undefined
+        ? rolloverCarry(budgetLimit, shown, start, (index) => fromCents(spentCents(index)))
+        : 0;
+    const spent = fromCents(spentCents(shown));
+    if (budgetLimit === undefined) {
+      statuses.push({ category, spent, carry, limit: null, remaining: null, fraction: null });
+      continue;
+    }
+    const limitCents = toCents(budgetLimit) + toCents(carry);
+    const limit = fromCents(limitCents);
+    const remaining = fromCents(limitCents - toCents(spent));
+    const fraction = limit > 0 ? Math.max(0, spent / limit) : spent > 0 || limit < 0 ? 1 : 0;
+    statuses.push({ category, spent, carry, limit, remaining, fraction });
+  }
+  return statuses;
+}
+
+const byDateAscending = (a: Transaction, b: Transaction) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
+
+/** The summary of a month as of a day: posted rows, what is still to come, figures and trend. */
+export function monthSummary(document: BudgetDocument, month: string, asOf: string): MonthSummary {
+  const first = `${month}-01`;
+  const last = monthEnd(month);
+  const firstPeriod = addMonths(month, -5);
+  const periods = Array.from({ length: 6 }, (_, k) => addMonths(month, k - 5));
+  const byPeriod = new Map<string, Transaction[]>(periods.map((period) => [period, []]));
+
+  const posted: Transaction[] = [];
+  const rows: Transaction[] = [];
+  const laterStored: Transaction[] = [];
+  for (const entry of document.transactions) {
+    const date = entry.date;
+    const inMonth = date >= first && date <= last;
+    if (date <= asOf) {
+      posted.push(entry);
+      if (inMonth) rows.push(entry);
+      if (date >= firstPeriod && date[7] === "-") byPeriod.get(date.slice(0, 7))?.push(entry);
+    } else if (inMonth) {
+      laterStored.push(entry);
+    }
+  }
+  // Newest first; stable, so one date keeps document order.
+  rows.sort((a, b) => byDateAscending(b, a));
+
+  const startDay = first > asOf ? first : addDays(asOf, 1);
+  const due = startDay > last ? [] : dueEntriesBetween(document.recurringTransactions, startDay, last);
+  const future = [...laterStored, ...due].sort(byDateAscending);
+
+  const breakdown = spendingBreakdown(rows, document.categories);
+  let positiveCents = 0;
+  for (const row of breakdown) if (row.amount > 0) positiveCents += toCents(row.amount);
+
+  return {
+    month,
+    asOf,
+    rows,
+    future,
+    actual: totals(rows),
+    forecast: totals([...rows, ...future]),
+    breakdown,
+    positiveSpending: fromCents(positiveCents),
+    budgets: budgetStatuses(document.categories, posted, month),
+    trend: periods.map((period) => ({ period, ...totals(byPeriod.get(period)!) })),
+  };
+}

@@ -9,6 +9,8 @@ export * from "./records";
 export * from "./repair";
 export * from "./recurrence";
 export * from "./totals";
+export * from "./example";
+export * from "./hash";
 
 // Full-ledger CSV and fingerprints
 // (ledger)

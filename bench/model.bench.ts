@@ -1,0 +1,127 @@
+// Figures for the budget model on a generated budget of 50,000 transactions,
+// 500 schedules and 1,000 categories. Prints timings; never fails on a time.
+
+import {
+  addDays,
+  dayToDate,
+  emptyBudget,
+  monthSummary,
+  normalizeBudget,
+  postDue,
+  toDocument,
+  type BudgetDocument,
+  type Category,
+  type EntryType,
+  type RecurringTransaction,
+  type Transaction,
+} from "../core/src/index";
+
+const types: EntryType[] = ["income", "expense", "savings"];
+let seed = 12345;
+const random = () => {
+  seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648;
+  return seed / 2_147_483_648;
+};
+
+function generate(): unknown {
+  const categories: Category[] = [];
+  for (let i = 0; i < 1000; i += 1) {
+    const type = types[i % 3]!;
+    categories.push({
+      id: `cat-${i}`,
+      name: `Category ${i}`,
+      type,
+      color: "#336699",
+      ...(type === "expense" ? { budgetLimit: 100 + (i % 50) * 10, rollover: i % 4 === 0 } : {}),
+    });
+  }
+  const transactions: Transaction[] = [];
+  const firstDay = -365 * 5 + 19_700; // about five years of history before mid-2024
+  for (let i = 0; i < 50_000; i += 1) {
+    const c = categories[Math.floor(random() * 1000)]!;
+    transactions.push({
+      id: `tx-${i}`,
+      amount: (Math.round(random() * 50_000) + 1) / 100,
+      type: c.type,
+      category: c.id,
+      description: `Entry ${i}`,
+      date: dayToDate(firstDay + Math.floor(random() * 365 * 5)),
+      isRecurring: false,
+      ...(i % 10 === 0 ? { tags: ["bench", "tag"], merchant: "Shop" } : {}),
+    });
+  }
+  const recurringTransactions: RecurringTransaction[] = [];
+  for (let i = 0; i < 500; i += 1) {
+    const c = categories[i * 2]!;
+    recurringTransactions.push({
+      id: `rule-${i}`,
+      amount: 10 + (i % 90),
+      type: c.type,
+      category: c.id,
+      description: `Rule ${i}`,
+      startDate: "2020-01-01",
+      lastGenerated: "2024-05-31",
+      frequency: (["monthly", "weekly", "biweekly", "yearly", "daily"] as const)[i % 5],
+      weekendAdjustment: (["previous", "next", "none"] as const)[i % 3],
+    });
+  }
+  return { version: 1, transactions, recurringTransactions, categories, settings: { currency: "USD" } };
+}
+
+function time<T>(label: string, runs: number, work: () => T): T {
+  let result!: T;
+  work(); // warm-up
+  const samples: number[] = [];
+  for (let i = 0; i < runs; i += 1) {
+    const start = performance.now();
+    result = work();
+    samples.push(performance.now() - start);
+  }
+  samples.sort((a, b) => a - b);
+  const median = samples[Math.floor(samples.length / 2)]!;
+  console.log(`${label.padEnd(58)} median ${median.toFixed(1).padStart(7)} ms   min ${samples[0]!.toFixed(1).padStart(7)} ms   (${runs} runs)`);
+  return result;
+}
+
+const raw = generate();
+const budget = time("normalizeBudget (50,000 tx, 500 schedules, 1,000 categories)", 7, () => normalizeBudget(raw));
+const text = time("toDocument + JSON.stringify", 7, () => JSON.stringify(toDocument(budget)));
+console.log(`${"  stored text size".padEnd(58)} ${(text.length / 1_000_000).toFixed(2)} million characters`);
+time("monthSummary of 2024-06 as of 2024-06-15", 15, () => monthSummary(budget, "2024-06", "2024-06-15"));
+
+// Posting: a year of daily schedules, as many as fit under the 50,000 cap.
+const daily = (count: number, start: string): BudgetDocument => ({
+  ...emptyBudget(),
+  transactions: budget.transactions.slice(0, 2_000),
+  recurringTransactions: Array.from({ length: count }, (_, i) => ({
+    id: `daily-${i}`,
+    amount: 5,
+    type: "expense" as const,
+    category: "7",
+    description: "Daily",
+    startDate: start,
+    frequency: "daily" as const,
+    weekendAdjustment: (["previous", "next", "none"] as const)[i % 3],
+  })),
+});
+const yearStart = "2024-01-01";
+const yearEnd = addDays(yearStart, 364);
+const posted = time("postDue: 130 daily schedules over a year (47,450 new)", 5, () => postDue(daily(130, yearStart), yearEnd));
+console.log(`${"  entries after posting".padEnd(58)} ${posted.transactions.length}`);
+const mixed = time("postDue: the 500 mixed schedules, June to December", 5, () => {
+  const doc = { ...budget, transactions: budget.transactions.slice(0, 10_000) };
+  return postDue(doc, "2024-12-31");
+});
+console.log(`${"  new entries".padEnd(58)} ${mixed.transactions.length - 10_000}`);
+time("postDue: 150 yearly schedules, 1900-2199 day walk (45,000 new)", 3, () => {
+  const rules = Array.from({ length: 150 }, (_, i) => ({
+    id: `y-${i}`,
+    amount: 1,
+    type: "expense" as const,
+    category: "7",
+    description: "",
+    startDate: dayToDate(-25_567 + i),
+    frequency: "yearly" as const,
+  }));
+  return postDue({ ...emptyBudget(), recurringTransactions: rules }, "2199-12-31");
+});

@@ -14,6 +14,7 @@ export * from "./hash";
 
 // Full-ledger CSV and fingerprints
 // (ledger)
+export * from "./ledgerCsv";
 
 // Receipts
 // (receipts)

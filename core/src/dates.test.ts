@@ -106,6 +106,20 @@ describe("today and labels", () => {
     expect(todayIso()).toBe("2024-11-02");
   });
 
+  it("gives the new local date just after midnight while UTC is still on the previous day", () => {
+    const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
+    const zone = env.TZ;
+    env.TZ = "Pacific/Auckland"; // UTC+13 in March
+    try {
+      vi.useFakeTimers();
+      vi.setSystemTime(new Date("2024-03-10T11:30:00Z"));
+      expect(todayIso()).toBe("2024-03-11");
+    } finally {
+      if (zone === undefined) delete env.TZ;
+      else env.TZ = zone;
+    }
+  });
+
   it.each([
     [formatDateLabel, "2025-03-05", false, "Mar 5"],
     [formatDateLabel, "2025-03-05", true, "Mar 5, 2025"],

@@ -29,7 +29,7 @@ describe("harness", () => {
         .catch((e: Error) => e.message),
     );
     expect(sentence).toBe("Select the file again.");
-    expect(await bridgeCalls(page)).toEqual([{ cmd: "ledger_read", args: {} }]);
+    expect((await bridgeCalls(page)).filter((c) => c.cmd === "ledger_read")).toEqual([{ cmd: "ledger_read", args: {} }]);
     await context.close();
   });
 });

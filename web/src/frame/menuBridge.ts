@@ -5,6 +5,7 @@
 import { onMounted, onUnmounted } from "vue";
 import { useRouter } from "vue-router";
 import { isDesktopShell } from "../platform/host";
+import { listen } from "../platform/bridge";
 import { useWorkspaceStore } from "../stores/workspace";
 
 export const menuRoutes: Readonly<Record<string, string>> = {
@@ -63,8 +64,7 @@ export function listenMenuEvents(): void {
     push: (route) => router.push(route),
     open: (request) => workspace.open(request),
   };
-  onMounted(async () => {
-    const { listen } = await import("../platform/bridge");
+  onMounted(() => {
     const stop = listen<unknown>("menu-event", (payload) => handleMenuEvent(payload, targets));
     if (unmounted) stop();
     else unlisten = stop;

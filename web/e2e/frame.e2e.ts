@@ -1,0 +1,337 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { emitShellEvent, shot, startHarness, storageItem, type Harness, type Page } from "./harness";
+
+const now = "2025-03-05T10:00:00-05:00";
+let h: Harness;
+
+beforeAll(async () => {
+  h = await startHarness();
+});
+afterAll(async () => {
+  await h?.close();
+});
+
+async function heading(page: Page): Promise<string> {
+  return (await page.locator("main h1").first().textContent())?.trim() ?? "";
+}
+
+async function path(page: Page): Promise<string> {
+  return page.evaluate(() => location.hash.slice(1));
+}
+
+describe("routes", () => {
+  it("shows each page with its heading, title and month control", async () => {
+    const { page, context } = await h.open("/", { now });
+    await page.waitForSelector(".shell");
+    const table: Array<[string, string, boolean]> = [
+      ["/", "Overview", true],
+      ["/transactions", "Transactions", true],
+      ["/receipts", "Receipts", false],
+      ["/budgets", "Budgets", true],
+      ["/recurring", "Recurring", false],
+      ["/graph", "Spending graph", true],
+      ["/insights", "Spending graph", true],
+      ["/connect", "Personal AI", true],
+      ["/data", "Import & export", false],
+      ["/settings", "Settings", false],
+      ["/help", "Help", false],
+    ];
+    for (const [route, name, month] of table) {
+      await page.evaluate((r) => (location.hash = r), route);
+      await page.waitForFunction((n) => document.title === `${n} · Quillmoor`, name);
+      expect(await heading(page)).toBe(name);
+      expect(await path(page)).toBe(route);
+      expect(await page.locator(".month-control").count(), route).toBe(month ? 1 : 0);
+    }
+    await context.close();
+  });
+
+  it("opens the alias directly and sends unknown paths to the overview", async () => {
+    const alias = await h.open("/insights", { now });
+    await alias.page.waitForFunction(() => document.title === "Spending graph · Quillmoor");
+    expect(await path(alias.page)).toBe("/insights");
+    expect(await alias.page.locator(".nav-link.active").textContent()).toContain("Spending graph");
+    await alias.context.close();
+
+    const lost = await h.open("/nowhere/at/all", { now });
+    await lost.page.waitForFunction(() => document.title === "Overview · Quillmoor");
+    expect(await path(lost.page)).toBe("/");
+    expect(await heading(lost.page)).toBe("Overview");
+    await lost.context.close();
+  });
+
+  it("closes a dialog and scrolls the work area to the top on navigation", async () => {
+    const { page, context } = await h.open("/data", { now, height: 400 });
+    await page.waitForSelector(".shell");
+    await page.evaluate(() => {
+      const filler = document.createElement("div");
+      filler.style.height = "3000px";
+      document.querySelector(".content")!.append(filler);
+      document.querySelector("main")!.scrollTop = 1500;
+    });
+    await page.keyboard.press("Control+k");
+    await page.waitForSelector("dialog[open]");
+    await page.evaluate(() => (location.hash = "/help"));
+    await page.waitForFunction(() => document.title === "Help · Quillmoor");
+    expect(await page.locator("dialog").count()).toBe(0);
+    expect(await page.evaluate(() => [document.querySelector("main")!.scrollTop, window.scrollY])).toEqual([0, 0]);
+    await context.close();
+  });
+});
+
+describe("month control", () => {
+  it("steps, returns to this month and stays inside 1900-01 to 2199-12", async () => {
+    const { page, context } = await h.open("/", { now });
+    const label = page.locator(".month-name");
+    const thisMonth = page.getByRole("button", { name: "This month" });
+    await expect.poll(() => label.textContent()).toBe("March 2025");
+    expect(await thisMonth.count()).toBe(0);
+    await page.getByRole("button", { name: "Next month" }).click();
+    expect(await label.textContent()).toBe("April 2025");
+    await thisMonth.click();
+    expect(await label.textContent()).toBe("March 2025");
+    expect(await thisMonth.count()).toBe(0);
+
+    const input = page.getByLabel("Budget month");
+    await input.fill("1900-01");
+    expect(await label.textContent()).toBe("January 1900");
+    await page.getByRole("button", { name: "Previous month" }).click();
+    expect(await label.textContent()).toBe("January 1900");
+    await input.fill("2199-12");
+    await page.getByRole("button", { name: "Next month" }).click();
+    expect(await label.textContent()).toBe("December 2199");
+    await input.fill("");
+    expect(await label.textContent()).toBe("December 2199");
+    await context.close();
+  });
+});
+
+describe("shortcuts and dialogs", () => {
+  it("opens search with Ctrl+K (with or without Shift) and a form with Ctrl+Shift+N, none while a dialog is open", async () => {
+    const { page, context } = await h.open("/", { now });
+    await page.waitForSelector(".shell");
+    const title = page.locator("#dialog-title");
+
+    await page.keyboard.press("Control+Shift+K");
+    expect(await title.textContent()).toBe("Find a transaction");
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Search all months");
+    await page.keyboard.press("Control+Shift+N");
+    expect(await title.textContent()).toBe("Find a transaction");
+    await page.keyboard.press("Escape");
+    expect(await page.locator("dialog").count()).toBe(0);
+
+    await page.keyboard.press("Control+n");
+    expect(await page.locator("dialog").count()).toBe(0);
+    await page.keyboard.press("Control+Shift+N");
+    expect(await title.textContent()).toBe("Add transaction");
+    await page.keyboard.press("Control+k");
+    expect(await title.textContent()).toBe("Add transaction");
+    await context.close();
+  });
+
+  it("makes the page inert behind a dialog, and closes it on a click outside", async () => {
+    const { page, context } = await h.open("/", { now });
+    await page.getByRole("button", { name: "Search transactions" }).click();
+    await page.waitForSelector("dialog[open]");
+    for (let i = 0; i < 6; i++) {
+      await page.keyboard.press("Tab");
+      // Focus stays in the dialog (or leaves the page); nothing behind it takes it.
+      expect(
+        await page.evaluate(() => {
+          const el = document.activeElement;
+          return !el || el === document.body || !!el.closest("dialog");
+        }),
+      ).toBe(true);
+    }
+    await page.mouse.click(5, 880);
+    expect(await page.locator("dialog").count()).toBe(0);
+    await context.close();
+  });
+
+  it("moves focus to the work area with the skip link without touching the address", async () => {
+    const { page, context } = await h.open("/transactions", { now });
+    await page.waitForSelector(".shell");
+    await page.keyboard.press("Tab");
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Skip to budget");
+    await page.keyboard.press("Enter");
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe("content");
+    expect(await path(page)).toBe("/transactions");
+    await context.close();
+  });
+});
+
+describe("navigation dialog", () => {
+  it("closes the switcher alone on Escape, the dialog on a second Escape, and on choosing a page", async () => {
+    const { page, context } = await h.open("/", { now, width: 700 });
+    await page.getByRole("button", { name: "Open navigation" }).click();
+    const dialog = page.locator("dialog.menu-dialog");
+    await dialog.waitFor();
+    const switcher = dialog.locator(".switcher-button");
+    await switcher.click();
+    expect(await switcher.getAttribute("aria-expanded")).toBe("true");
+    await page.keyboard.press("Escape");
+    expect(await switcher.getAttribute("aria-expanded")).toBe("false");
+    expect(await dialog.count()).toBe(1);
+    await page.keyboard.press("Escape");
+    expect(await dialog.count()).toBe(0);
+
+    await page.getByRole("button", { name: "Open navigation" }).click();
+    await shot(page, "navigation-dialog-700");
+    await dialog.getByRole("link", { name: "Settings" }).click();
+    await page.waitForFunction(() => document.title === "Settings · Quillmoor");
+    expect(await dialog.count()).toBe(0);
+    await context.close();
+  });
+
+  it("keeps the switcher open while tabbing inside it and closes it when focus leaves", async () => {
+    const { page, context } = await h.open("/", { now });
+    const nav = page.locator("aside .navigation");
+    await nav.locator(".switcher-button").click();
+    await nav.getByRole("button", { name: "Personal budget", exact: true }).focus();
+    await page.keyboard.press("Tab");
+    expect(await nav.locator(".switcher-popup").count()).toBe(1);
+    await page.keyboard.press("Tab");
+    expect(await nav.locator(".switcher-popup").count()).toBe(0);
+    await context.close();
+  });
+});
+
+describe("storage", () => {
+  it("blocks a second window after the first one changes the budget, keeping the first's text", async () => {
+    const context = await h.newContext({ now });
+    const first = await h.open("/", { context });
+    const second = await h.open("/", { context });
+    await second.page.waitForSelector(".shell");
+    const text = JSON.stringify({
+      version: 1,
+      transactions: [],
+      recurringTransactions: [],
+      categories: [],
+      settings: { currency: "EUR", startOfWeek: 0, defaultCategories: true },
+    });
+    await first.page.evaluate((t) => localStorage.setItem("quillmoor.ledger.v1", t), text);
+    await second.page.getByText("This budget changed in another window. Reload before editing.").waitFor();
+    expect(await second.page.locator(".storage-indicator").textContent()).toContain("Check storage");
+    expect(await storageItem(second.page, "quillmoor.ledger.v1")).toBe(text);
+    await context.close();
+  });
+
+  it("offers the unreadable stored text as the recovery download", async () => {
+    const { page, context } = await h.open("/", { now, storage: { "quillmoor.ledger.v1": "{not json" } });
+    await page.getByText("Could not open the saved budget. Nothing was overwritten. Download the original file for recovery.").waitFor();
+    expect(await page.locator(".storage-indicator").textContent()).toContain("Check storage");
+    await shot(page, "storage-problem");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Download original" }).click()]);
+    expect(download.suggestedFilename()).toBe("quillmoor-recovery.json");
+    const stream = await download.createReadStream();
+    const chunks: Buffer[] = [];
+    for await (const c of stream) chunks.push(c as Buffer);
+    expect(Buffer.concat(chunks).toString("utf8")).toBe("{not json");
+    expect(await storageItem(page, "quillmoor.ledger.v1")).toBe("{not json");
+    await context.close();
+  });
+});
+
+describe("layout", () => {
+  const widths: Array<[number, Record<string, boolean>]> = [
+    [1000, { ".sidebar": true, ".sidebar-toggle": true, ".nav-button": false, ".key-hint": true, ".storage-indicator": true, ".add-rest": true }],
+    [900, { ".sidebar": false, ".sidebar-toggle": false, ".nav-button": true, ".key-hint": false, ".storage-indicator": true, ".search-trigger-text": true }],
+    [700, { ".sidebar": false, ".storage-indicator": false, ".search-trigger-text": false, ".add-rest": true }],
+    [560, { ".sidebar": false, ".storage-indicator": false, ".add-rest": false }],
+  ];
+  for (const [width, shown] of widths) {
+    it(`lays out the frame at ${width} pixels`, async () => {
+      const { page, context } = await h.open("/", { now, width, height: 760 });
+      await page.waitForSelector(".shell");
+      for (const [selector, visible] of Object.entries(shown)) {
+        expect(await page.locator(selector).first().isVisible(), `${selector} at ${width}`).toBe(visible);
+      }
+      const toolbar = await page.locator(".toolbar").boundingBox();
+      expect(toolbar?.height).toBe(width <= 600 ? 53 : 58);
+      await shot(page, `frame-${width}`);
+      await context.close();
+    });
+  }
+
+  it("hides the sidebar with the toggle on wide windows", async () => {
+    const { page, context } = await h.open("/", { now });
+    const toggle = page.getByRole("button", { name: "Toggle sidebar" });
+    expect(await toggle.getAttribute("aria-expanded")).toBe("true");
+    await toggle.click();
+    expect(await toggle.getAttribute("aria-expanded")).toBe("false");
+    expect(await page.locator(".sidebar").isVisible()).toBe(false);
+    const main = await page.locator("main").boundingBox();
+    expect(main?.x).toBe(0);
+    await context.close();
+  });
+});
+
+describe("appearance", () => {
+  it("follows the device's dark setting and stores the defaults", async () => {
+    const { page, context } = await h.open("/", { now, colorScheme: "dark" });
+    await page.waitForSelector(".shell");
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("obsidian");
+    expect(await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor)).toBe("rgb(20, 23, 29)");
+    expect(await storageItem(page, "quillmoor.mode")).toBe("system");
+    expect(await storageItem(page, "quillmoor.palette")).toBe("macos-system");
+    expect(await storageItem(page, "quillmoor.chrome")).toBe("native-glass");
+    await shot(page, "frame-dark");
+    await page.emulateMedia({ colorScheme: "light" });
+    await page.waitForFunction(() => document.documentElement.dataset.theme === "light");
+    expect(await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor)).toBe("rgb(236, 238, 242)");
+    await context.close();
+  });
+
+  it("uses the palette's fixed action colour in light mode only", async () => {
+    const action = (page: Page) =>
+      page.evaluate(() => {
+        const probe = document.createElement("div");
+        probe.style.color = "var(--action)";
+        document.body.append(probe);
+        const colour = getComputedStyle(probe).color;
+        probe.remove();
+        return colour;
+      });
+    const light = await h.open("/", { now, storage: { "quillmoor.palette": "solarized", "quillmoor.mode": "light" } });
+    await light.page.waitForSelector(".shell");
+    expect(await action(light.page)).toBe("rgb(0, 100, 94)");
+    await light.context.close();
+    const dark = await h.open("/", { now, storage: { "quillmoor.palette": "solarized", "quillmoor.mode": "obsidian" } });
+    await dark.page.waitForSelector(".shell");
+    expect(await action(dark.page)).not.toBe("rgb(0, 100, 94)");
+    await shot(dark.page, "frame-solarized-dark");
+    await dark.context.close();
+  });
+});
+
+describe("menu bridge", () => {
+  it("navigates and opens the entry form from menu events, and ignores them while a dialog is open", async () => {
+    const { page, context } = await h.open("/", { now, bridge: {} });
+    await page.waitForSelector(".shell");
+    const cases: Array<[string, string]> = [
+      ["menu-about", "Help"],
+      ["menu-export", "Import & export"],
+      ["menu-import", "Import & export"],
+      ["menu-manage-categories", "Budgets"],
+      ["menu-preferences", "Settings"],
+      ["menu-navigate-insights", "Spending graph"],
+    ];
+    for (const [id, name] of cases) {
+      await emitShellEvent(page, "menu-event", id);
+      await page.waitForFunction((n) => document.title === `${n} · Quillmoor`, name);
+    }
+    expect(await path(page)).toBe("/graph");
+
+    await emitShellEvent(page, "menu-event", "menu-add-income");
+    await page.waitForSelector("dialog[open]");
+    expect(await page.locator("#dialog-title").textContent()).toBe("Add transaction");
+    await emitShellEvent(page, "menu-event", "menu-navigate-transactions");
+    await page.waitForTimeout(100);
+    expect(await path(page)).toBe("/graph");
+    expect(await page.locator("dialog[open]").count()).toBe(1);
+
+    expect(await page.evaluate(async () => (await navigator.serviceWorker?.getRegistrations())?.length ?? 0)).toBe(0);
+    expect(await page.getByText("Offline mode is unavailable.", { exact: false }).count()).toBe(0);
+    await context.close();
+  });
+});

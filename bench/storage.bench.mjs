@@ -1,0 +1,98 @@
+// Measures the largest generated budget that the budget store's commit keeps
+// in local storage of headless Chromium, and checks that the first budget too
+// large fails with the save sentence while the stored budget stays intact.
+import { build } from "esbuild";
+import { createServer } from "node:http";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { execFile } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+const bundle = await build({
+  entryPoints: [fileURLToPath(new URL("./storage.bench.entry.ts", import.meta.url))],
+  bundle: true,
+  write: false,
+  format: "iife",
+  target: "es2022",
+  absWorkingDir: root,
+  nodePaths: [`${root}/node_modules`],
+  alias: { "@core": `${root}/core/src/index.ts` },
+  define: { "process.env.NODE_ENV": '"production"', __VUE_OPTIONS_API__: "false", __VUE_PROD_DEVTOOLS__: "false" },
+  logLevel: "error",
+});
+const script = bundle.outputFiles[0].text;
+const page = `<!doctype html><meta charset="utf-8"><title>storage bench</title><script src="/bench.js"></script>`;
+
+const server = createServer((req, res) => {
+  if (req.url === "/bench.js") {
+    res.writeHead(200, { "content-type": "text/javascript" });
+    res.end(script);
+  } else {
+    res.writeHead(200, { "content-type": "text/html" });
+    res.end(page);
+  }
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const { port } = server.address();
+
+function report(engine, result) {
+  const { largest, smallestFailing, attempts } = result;
+  console.log(`${engine}: ${attempts.length} commits tried`);
+  for (const a of attempts) {
+    console.log(
+      `  ${String(a.count).padStart(6)} transactions, ${String(a.chars).padStart(9)} chars: ${a.ok ? "stored " : "refused"} in ${a.ms.toFixed(1)} ms`,
+    );
+  }
+  if (largest) {
+    console.log(
+      `  largest budget stored: ${largest.count} transactions (${largest.chars} characters of JSON), commit ${largest.ms.toFixed(1)} ms`,
+    );
+  }
+  if (smallestFailing) {
+    const f = smallestFailing;
+    console.log(`  smallest refused: ${f.count} transactions (${f.chars} characters)`);
+    console.log(`  sentence: ${JSON.stringify(f.message)}`);
+    console.log(
+      `  store error equals sentence: ${f.error === f.message}; stored text kept: ${f.keptStored}; document kept: ${f.keptData}`,
+    );
+  } else {
+    console.log("  every size up to 50,000 transactions was stored");
+  }
+  console.log(`  read back by a fresh store: ${result.reloaded} transactions${result.reloadError ? `, error ${JSON.stringify(result.reloadError)}` : ""}`);
+}
+
+const url = `http://127.0.0.1:${port}/`;
+try {
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  try {
+    const tab = await browser.newPage();
+    await tab.goto(url);
+    report(`headless Chromium ${browser.version()}`, await tab.evaluate(() => window.runStorageBench()));
+  } finally {
+    await browser.close();
+  }
+
+  // The desktop window's engine: a WebKitGTK web view with a fixed data folder.
+  const helper = process.env.STORAGE_BENCH_WEBKIT;
+  if (helper) {
+    const dataDir = mkdtempSync(join(tmpdir(), "qm-storage-bench-"));
+    try {
+      const output = await new Promise((resolve, reject) => {
+        execFile("xvfb-run", ["-a", helper, url, dataDir], { maxBuffer: 16 << 20, timeout: 300_000 }, (error, stdout, stderr) =>
+          error ? reject(new Error(`${error.message}\n${stderr}`)) : resolve(stdout),
+        );
+      });
+      const line = output.trim().split("\n").at(-1);
+      report("WebKitGTK web view (desktop engine)", JSON.parse(line));
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  } else {
+    console.log("WebKitGTK: helper not built, skipped");
+  }
+} finally {
+  server.close();
+}

@@ -335,3 +335,23 @@ describe("menu bridge", () => {
     await context.close();
   });
 });
+
+describe("example budget", () => {
+  it("opens from the address, drops the query, and returns to the personal budget", async () => {
+    const { page, context } = await h.open("/", { now, query: "open=example" });
+    await page.waitForSelector(".shell");
+    const indicator = page.locator(".storage-indicator");
+    await expect.poll(() => indicator.textContent()).toContain("Example");
+    expect(await indicator.getAttribute("title")).toBe("Changes stay in this example only");
+    expect(await page.evaluate(() => [location.search, location.hash])).toEqual(["", "#/"]);
+    const notice = page.locator(".example-notice");
+    expect(await notice.textContent()).toContain("Example budgetChanges here disappear when you leave.");
+    expect(await page.locator("aside .switcher-button").textContent()).toContain("Temporary · ");
+    await shot(page, "frame-example");
+    await notice.getByRole("button", { name: "Use my budget" }).click();
+    await expect.poll(() => indicator.textContent()).toContain("Local only");
+    expect(await indicator.getAttribute("title")).toBe("Import or export your local data");
+    expect(await notice.count()).toBe(0);
+    await context.close();
+  });
+});

@@ -1,0 +1,45 @@
+#include "platform/folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/app_config.h"
+
+namespace qm::platform {
+namespace {
+
+std::optional<std::filesystem::path> home() {
+  const char* h = std::getenv("HOME");
+  if (h && h[0] == '/') return std::filesystem::path(h);
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+    return std::filesystem::path(pw->pw_dir);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> xdg(const char* var, const char* fallback) {
+  const char* v = std::getenv(var);
+  if (v && v[0] == '/') return std::filesystem::path(v) / std::string(config::kIdentifier);
+  auto h = home();
+  if (!h) return std::nullopt;
+  return *h / fallback / std::string(config::kIdentifier);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> data_root() { return xdg("XDG_DATA_HOME", ".local/share"); }
+std::optional<std::filesystem::path> cache_root() { return xdg("XDG_CACHE_HOME", ".cache"); }
+
+bool ensure_private_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::exists(dir.parent_path(), ec)) std::filesystem::create_directories(dir.parent_path(), ec);
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,15 @@
+#pragma once
+// Per-user folders named by the application identifier.
+#include <filesystem>
+#include <optional>
+
+namespace qm::platform {
+
+// ${XDG_DATA_HOME:-~/.local/share}/<identifier> (absolute XDG values only).
+std::optional<std::filesystem::path> data_root();
+// ${XDG_CACHE_HOME:-~/.cache}/<identifier>.
+std::optional<std::filesystem::path> cache_root();
+// Creates the folder (and its parents) with mode 0700; false when it cannot.
+bool ensure_private_dir(const std::filesystem::path& dir);
+
+}  // namespace qm::platform

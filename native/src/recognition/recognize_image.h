@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "shell/command_result.h"
+
+namespace qm::recognition {
+
+// Text recognition runs inside the page on this system; the native command
+// only declines, after its arguments were read.
+CommandResult recognize_image(const std::string& image, bool barcode);
+
+}  // namespace qm::recognition

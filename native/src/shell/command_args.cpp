@@ -1,0 +1,96 @@
+#include "shell/command_args.h"
+
+namespace qm::shell {
+
+std::string describe_json_value(const nlohmann::json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::string:
+      return "string " + v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case nlohmann::json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case nlohmann::json::value_t::array:
+      return "sequence";
+    case nlohmann::json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+ArgReader::ArgReader(std::string command, const nlohmann::json& payload)
+    : command_(std::move(command)), payload_(payload) {}
+
+void ArgReader::refuse(const std::string& key, const std::string& reason) {
+  error_ = "invalid args `" + key + "` for command `" + command_ + "`: " + reason;
+}
+
+const nlohmann::json* ArgReader::lookup(const std::string& key) {
+  if (error_) return nullptr;
+  if (payload_.is_object()) {
+    auto it = payload_.find(key);
+    if (it != payload_.end()) return &*it;
+  }
+  refuse(key, "command " + command_ + " missing required key " + key);
+  return nullptr;
+}
+
+std::optional<std::string> ArgReader::string(const std::string& key) {
+  const auto* v = lookup(key);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) {
+    refuse(key, "invalid type: " + describe_json_value(*v) + ", expected a string");
+    return std::nullopt;
+  }
+  return v->get<std::string>();
+}
+
+std::optional<bool> ArgReader::boolean(const std::string& key) {
+  const auto* v = lookup(key);
+  if (!v) return std::nullopt;
+  if (!v->is_boolean()) {
+    refuse(key, "invalid type: " + describe_json_value(*v) + ", expected a boolean");
+    return std::nullopt;
+  }
+  return v->get<bool>();
+}
+
+std::optional<std::string> ArgReader::one_of(const std::string& key, const std::vector<std::string_view>& names) {
+  const auto* v = lookup(key);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) {
+    refuse(key, "invalid type: " + describe_json_value(*v) + ", expected a string");
+    return std::nullopt;
+  }
+  const auto s = v->get<std::string>();
+  for (auto n : names) {
+    if (s == n) return s;
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    expected += (i == 0 ? "" : ", ");
+    expected += "`" + std::string(names[i]) + "`";
+  }
+  refuse(key, "unknown variant `" + s + "`, expected one of " + expected);
+  return std::nullopt;
+}
+
+std::optional<std::optional<std::string>> ArgReader::optional_string(const std::string& key) {
+  if (error_) return std::nullopt;
+  if (!payload_.is_object()) return std::optional<std::string>();
+  auto it = payload_.find(key);
+  if (it == payload_.end() || it->is_null()) return std::optional<std::string>();
+  if (!it->is_string()) {
+    refuse(key, "invalid type: " + describe_json_value(*it) + ", expected a string");
+    return std::nullopt;
+  }
+  return std::optional<std::string>(it->get<std::string>());
+}
+
+}  // namespace qm::shell

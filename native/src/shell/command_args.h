@@ -1,0 +1,40 @@
+#pragma once
+// Reads a command's arguments from the call's JSON object, one declared key
+// after another; the first refused key ends the call with the invalid-argument
+// text, and later keys are not read.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::shell {
+
+class ArgReader {
+ public:
+  ArgReader(std::string command, const nlohmann::json& payload);
+
+  std::optional<std::string> string(const std::string& key);
+  std::optional<bool> boolean(const std::string& key);
+  // One of `names`, exactly.
+  std::optional<std::string> one_of(const std::string& key, const std::vector<std::string_view>& names);
+  // A string, null or absent: the outer optional is empty when refused.
+  std::optional<std::optional<std::string>> optional_string(const std::string& key);
+
+  bool failed() const { return error_.has_value(); }
+  const std::string& error() const { return *error_; }
+
+ private:
+  const nlohmann::json* lookup(const std::string& key);
+  void refuse(const std::string& key, const std::string& reason);
+
+  std::string command_;
+  const nlohmann::json& payload_;
+  std::optional<std::string> error_;
+};
+
+// How the JSON reader names a value of the wrong type, e.g. "null",
+// "boolean `true`", "string \"x\"", "integer `5`", "sequence", "map".
+std::string describe_json_value(const nlohmann::json& value);
+
+}  // namespace qm::shell

@@ -1,0 +1,105 @@
+#include "shell/startup.h"
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "platform/gtk_app.h"
+
+namespace qm::shell {
+namespace {
+
+constexpr std::size_t kContextStack = 8u * 1024u * 1024u;
+constexpr const char* kContextThreadName = "qm-context";
+
+struct ThreadJob {
+  const std::function<config::AppContext()>* body;
+  std::optional<config::AppContext> result;
+  bool failed = false;
+};
+
+void* thread_main(void* arg) {
+  auto* job = static_cast<ThreadJob*>(arg);
+  try {
+    job->result = (*job->body)();
+  } catch (...) {
+    job->failed = true;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+AppBuilder make_app_builder() {
+  AppBuilder b;
+  b.command_handler = [](CommandCall call) { return dispatch_command(std::move(call)); };
+  b.services = {"dialog", "fs", "process", "opener"};
+  b.opener_link_script = true;
+  b.setup_hook = [](AppHandle& app) { return setup_application(app, config::updater_settings()); };
+  return b;
+}
+
+std::optional<config::AppContext> build_context_on_thread(std::size_t stack_size, const char* name,
+                                                          const std::function<config::AppContext()>& body,
+                                                          std::string& error, bool& failed) {
+  failed = false;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  int rc = pthread_attr_setstacksize(&attr, stack_size);
+  ThreadJob job{&body, std::nullopt, false};
+  pthread_t thread{};
+  if (rc == 0) rc = pthread_create(&thread, &attr, thread_main, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    error = std::strerror(rc);
+    return std::nullopt;
+  }
+  pthread_setname_np(thread, name);
+  pthread_join(thread, nullptr);
+  failed = job.failed;
+  return std::move(job.result);
+}
+
+int run_application() {
+  AppBuilder builder = make_app_builder();
+
+  std::string error;
+  bool failed = false;
+  auto context = build_context_on_thread(kContextStack, kContextThreadName, config::generate_app_context, error, failed);
+  if (!context && !failed) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", error.c_str());
+    return 101;
+  }
+  if (failed || !context) {
+    std::fprintf(stderr, "Creating the generated application context failed with a fatal error.\n");
+    return 101;
+  }
+
+  auto outcome = platform::run_window(builder, *context);
+  if (outcome.setup_error) {
+    std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                 outcome.setup_error->c_str());
+    return 101;
+  }
+  if (outcome.run_error) {
+    std::fprintf(stderr, "error while running the application: %s\n", outcome.run_error->c_str());
+    return 101;
+  }
+  return 0;
+}
+
+int start_program() {
+  try {
+    return run_application();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error while running the application: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "error while running the application: unexpected failure\n");
+  }
+  return 101;
+}
+
+}  // namespace qm::shell

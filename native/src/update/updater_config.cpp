@@ -1,0 +1,82 @@
+#include "update/updater_config.h"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace qm::update {
+namespace {
+
+std::optional<std::string> base64_decode(const std::string& text) {
+  // g_base64_decode is lenient; check the alphabet and padding first.
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool ok = g_ascii_isalnum(c) || c == '+' || c == '/' || (c == '=' && i >= text.size() - 2);
+    if (!ok) return std::nullopt;
+  }
+  gsize len = 0;
+  guchar* data = g_base64_decode(text.c_str(), &len);
+  std::string out(reinterpret_cast<const char*>(data), len);
+  g_free(data);
+  return out;
+}
+
+std::string trim_line(std::string s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::variant<PublicKey, std::string> parse_minisign_pubkey(const std::string& base64_text) {
+  auto text = base64_decode(base64_text);
+  if (!text) return std::string("The updater public key is not valid Base64.");
+  auto nl = text->find('\n');
+  if (nl == std::string::npos) return std::string("The updater public key has no key line.");
+  std::string comment = trim_line(text->substr(0, nl));
+  std::string rest = text->substr(nl + 1);
+  auto nl2 = rest.find('\n');
+  std::string key_line = trim_line(nl2 == std::string::npos ? rest : rest.substr(0, nl2));
+  if (comment.rfind("untrusted comment:", 0) != 0) return std::string("The updater public key has no comment line.");
+  auto raw = base64_decode(key_line);
+  if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
+    return std::string("The updater public key is not an Ed25519 minisign key.");
+  }
+  PublicKey k;
+  for (int i = 0; i < 8; ++i) k.key_id[i] = static_cast<std::uint8_t>((*raw)[2 + i]);
+  for (int i = 0; i < 32; ++i) k.key[i] = static_cast<std::uint8_t>((*raw)[10 + i]);
+  char hex[17];
+  for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02X", k.key_id[7 - i]);
+  k.key_id_hex = hex;
+  if (comment.find(k.key_id_hex) == std::string::npos) {
+    return std::string("The updater public key's comment does not name its key id.");
+  }
+  return k;
+}
+
+std::variant<UpdaterRegistration, std::string> parse_updater_settings(const config::UpdaterSettings& settings) {
+  if (settings.endpoints.empty()) return std::string("Updater does not have any endpoints set.");
+  UpdaterRegistration r;
+  r.endpoint = settings.endpoints.front();
+  GError* err = nullptr;
+  GUri* uri = g_uri_parse(r.endpoint.c_str(), G_URI_FLAGS_NONE, &err);
+  if (err) g_error_free(err);
+  if (!uri) return std::string("The updater endpoint is not a valid address.");
+  std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
+  bool has_host = g_uri_get_host(uri) && *g_uri_get_host(uri);
+  g_uri_unref(uri);
+  if (g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
+    return std::string("The configured updater endpoint must use a secure protocol like `https`.");
+  }
+  if (!has_host) return std::string("The updater endpoint is not a valid address.");
+  auto key = parse_minisign_pubkey(settings.pubkey);
+  if (auto* e = std::get_if<std::string>(&key)) return *e;
+  r.pubkey = std::get<PublicKey>(key);
+  r.require_signed_version = settings.require_signed_version;
+  r.install_mode = settings.windows_install_mode;
+  return r;
+}
+
+}  // namespace qm::update

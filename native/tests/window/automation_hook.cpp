@@ -1,0 +1,107 @@
+// Automation for the window tests, linked only into the quillmoor-automation
+// build. It injects the test script named by QM_AUTOMATION_SCRIPT into the
+// page and gives it one extra channel, "quillmoorTest": print a line to
+// stdout, take a screenshot of the window, activate a menu item, read or
+// change the window's geometry.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "platform/test_hook.h"
+
+namespace {
+
+qm::platform::WindowParts g_parts;
+
+void reply_json(WebKitScriptMessageReply* reply, JSCValue* msg, const nlohmann::json& v) {
+  JSCValue* out = jsc_value_new_from_json(jsc_value_get_context(msg), v.dump().c_str());
+  webkit_script_message_reply_return_value(reply, out);
+  g_object_unref(out);
+}
+
+gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  gchar* text = jsc_value_to_json(value, 0);
+  nlohmann::json m = nlohmann::json::parse(text ? text : "null", nullptr, false);
+  g_free(text);
+  const std::string op = m.is_object() ? m.value("op", "") : "";
+  if (op == "log") {
+    std::printf("QMTEST %s\n", m.value("text", "").c_str());
+    std::fflush(stdout);
+    reply_json(reply, value, nullptr);
+  } else if (op == "screenshot") {
+    // The window drawn into an image: menu bar and the web view's content.
+    GtkWidget* w = GTK_WIDGET(g_parts.window);
+    int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(w, cr);
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(surface, m.value("path", "").c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    reply_json(reply, value, ok);
+  } else if (op == "menu") {
+    auto it = g_parts.menu_items.find(m.value("path", ""));
+    bool found = it != g_parts.menu_items.end();
+    reply_json(reply, value, found);
+    if (found) {
+      GtkWidget* item = it->second;
+      g_idle_add(
+          [](gpointer i) -> gboolean {
+            gtk_menu_item_activate(GTK_MENU_ITEM(i));
+            return G_SOURCE_REMOVE;
+          },
+          item);
+    }
+  } else if (op == "geometry") {
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(g_parts.web_view), &a);
+    int ww = 0, wh = 0;
+    gtk_window_get_size(g_parts.window, &ww, &wh);
+    reply_json(reply, value,
+               {{"webWidth", a.width},
+                {"webHeight", a.height},
+                {"windowWidth", ww},
+                {"windowHeight", wh},
+                {"maximized", static_cast<bool>(gtk_window_is_maximized(g_parts.window))},
+                {"title", gtk_window_get_title(g_parts.window)}});
+  } else if (op == "resize") {
+    gtk_window_resize(g_parts.window, m.value("width", 100), m.value("height", 100));
+    reply_json(reply, value, nullptr);
+  } else if (op == "focus") {
+    gtk_window_present(g_parts.window);
+    gtk_widget_grab_focus(GTK_WIDGET(g_parts.web_view));
+    reply_json(reply, value, nullptr);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, "unknown test operation");
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void install_automation_hook() {
+  qm::platform::set_window_ready_hook([](const qm::platform::WindowParts& parts) {
+    g_parts = parts;
+    WebKitSettings* s = webkit_web_view_get_settings(parts.web_view);
+    webkit_settings_set_enable_write_console_messages_to_stdout(s, TRUE);
+    g_signal_connect(parts.content, "script-message-with-reply-received::quillmoorTest", G_CALLBACK(on_test_message),
+                     nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(parts.content, "quillmoorTest", nullptr);
+    if (const char* path = std::getenv("QM_AUTOMATION_SCRIPT")) {
+      std::ifstream in(path);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      WebKitUserScript* script =
+          webkit_user_script_new(ss.str().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+      webkit_user_content_manager_add_script(parts.content, script);
+      webkit_user_script_unref(script);
+    }
+  });
+}

@@ -13,6 +13,7 @@ import {
   unguardFormula,
   writeLedgerCsv,
 } from "./ledgerCsv";
+import { sha256Hex } from "./hash";
 import type { BudgetDocument } from "./records";
 import { emptyBudget } from "./records";
 import { normalizeBudget } from "./repair";
@@ -387,5 +388,19 @@ describe("checkLedgerEntries", () => {
   it("passes a sound document on to the whole-budget check", () => {
     const budget = smallBudget();
     expect(checkLedgerEntries(budget)).toEqual(normalizeBudget(smallBudget()));
+  });
+});
+
+describe("fingerprints", () => {
+  it("are the SHA-256 of the UTF-8 bytes, as the shell computes them over a file", async () => {
+    // The same vectors as the shell's own fingerprint test.
+    expect(await sha256Hex("")).toBe("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    expect(await sha256Hex("abc")).toBe("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // A leading byte-order mark is part of the text and of its fingerprint.
+    expect(await sha256Hex("\ufeffabc")).not.toBe(await sha256Hex("abc"));
+    expect(await sha256Hex("\ud800")).toBe(await sha256Hex("\ufffd"));
+    const text = writeLedgerCsv(normalizeBudget(smallBudget()));
+    expect(await sha256Hex(text)).toMatch(/^[0-9a-f]{64}$/);
+    expect(await sha256Hex(writeLedgerCsv(readLedgerCsv(text)))).toBe(await sha256Hex(text));
   });
 });

@@ -426,11 +426,8 @@ export function splitLedgerCsv(text: string, maxRows = ledgerRowLimit): string[]
 // ---------------------------------------------------------------------------
 // Reader
 
+/** Reads one row's cells by column name, with the formula guard removed. */
 type Cells = (column: LedgerCsvColumn) => string;
-
-function optional(cell: string): string | undefined {
-  return cell === "" ? undefined : cell;
-}
 
 function optionalAmount(cell: string): number | undefined {
   return cell === "" ? undefined : parseAmount(cell);
@@ -438,6 +435,11 @@ function optionalAmount(cell: string): number | undefined {
 
 function optionalJson(cell: string): unknown {
   return cell === "" ? undefined : JSON.parse(cell);
+}
+
+/** Sets a field only when it has a value, so that absent stays absent. */
+function put(target: Record<string, unknown>, key: string, value: unknown): void {
+  if (value !== undefined && value !== "") target[key] = value;
 }
 
 const decimalPattern = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*$/;
@@ -458,9 +460,8 @@ export function readLedgerCsv(text: string): BudgetDocument {
   const rows = splitLedgerCsv(body);
 
   const header = rows[0];
-  const expected: readonly string[] = header?.length === LedgerCsvExtendedColumns.length
-    ? LedgerCsvExtendedColumns
-    : LedgerCsvColumns;
+  const expected: readonly string[] =
+    header?.length === LedgerCsvExtendedColumns.length ? LedgerCsvExtendedColumns : LedgerCsvColumns;
   if (header === undefined || header.length !== expected.length) throw new Error(ledgerHeaderMessage);
   const index = new Map<string, number>();
   header.forEach((name, position) => index.set(name, position));
@@ -470,10 +471,15 @@ export function readLedgerCsv(text: string): BudgetDocument {
     if (rows[r]!.length !== header.length) throw new Error(ledgerRowColumnsMessage(r + 1));
   }
 
-  const columnAt = (column: LedgerCsvColumn): number => index.get(column) ?? -1;
+  // The position of every column in this file's header; -1 for the code
+  // columns of a 32-column file.
+  const positions = new Map<string, number>();
+  for (const column of LedgerCsvExtendedColumns) positions.set(column, index.get(column) ?? -1);
   const cellsOf = (row: readonly string[]): Cells => (column) => {
-    const at = columnAt(column);
-    return at < 0 ? "" : unguardFormula(row[at]!);
+    const at = positions.get(column)!;
+    if (at < 0) return "";
+    const cell = row[at]!;
+    return cell.charCodeAt(0) === 0x27 ? unguardFormula(cell) : cell;
   };
 
   const first = rows[1];
@@ -489,24 +495,25 @@ export function readLedgerCsv(text: string): BudgetDocument {
   ) {
     throw new Error(ledgerFramingMessage);
   }
-  const bodyRows = rows.slice(2, rows.length - 1).map(cellsOf);
+  const bodyRows: Cells[] = [];
+  for (let r = 2; r < rows.length - 1; r++) bodyRows.push(cellsOf(rows[r]!));
 
   const categories: Record<string, unknown>[] = [];
-  const names = new Map<string, string>();
   for (const cell of bodyRows) {
     if (cell("record") !== "category") continue;
-    const category = {
+    const category: Record<string, unknown> = {
       id: cell("id"),
       name: cell("category"),
       type: cell("type"),
       color: cell("color"),
-      icon: optional(cell("icon")),
-      budgetLimit: optionalAmount(cell("budgetLimit")),
-      rollover: parseCsvBool(cell("rollover")),
-      rolloverFrom: optional(cell("rolloverFrom")),
     };
+    put(category, "icon", cell("icon"));
+    put(category, "budgetLimit", optionalAmount(cell("budgetLimit")));
+    put(category, "rollover", parseCsvBool(cell("rollover")));
+    put(category, "rolloverFrom", cell("rolloverFrom"));
     categories.push(category);
   }
+  const names = new Map<string, string>();
   for (const category of categories) names.set(category.id as string, category.name as string);
 
   const transactions: Record<string, unknown>[] = [];
@@ -518,43 +525,50 @@ export function readLedgerCsv(text: string): BudgetDocument {
     const categoryId = cell("categoryId");
     const name = names.get(categoryId);
     if (name === undefined || name !== cell("category")) throw new Error(ledgerCategoryMismatchMessage(id));
-    const common = { id, category: categoryId, type: cell("type"), description: cell("description") };
     if (record === "transaction") {
       const amount = parseAmount(cell("amount"));
       const tags = optionalJson(cell("tags"));
       const refund = parseCsvBool(cell("refund"));
       const isRecurring = parseCsvBool(cell("isRecurring")) ?? false;
-      transactions.push({
-        ...common,
+      const entry: Record<string, unknown> = {
+        id,
         amount,
+        type: cell("type"),
+        category: categoryId,
+        description: cell("description"),
         date: cell("date"),
-        tags,
-        merchant: optional(cell("merchant")),
-        person: optional(cell("person")),
-        sourceId: optional(cell("sourceId")),
-        receiptId: optional(cell("receiptId")),
-        itemCode: optional(cell("itemCode")),
-        barcode: optional(cell("barcode")),
-        refund,
-        isRecurring,
-        recurringId: optional(cell("recurringId")),
-        scheduledDate: optional(cell("scheduledDate")),
-      });
+      };
+      if (tags !== undefined) entry.tags = tags;
+      put(entry, "merchant", cell("merchant"));
+      put(entry, "person", cell("person"));
+      put(entry, "sourceId", cell("sourceId"));
+      put(entry, "receiptId", cell("receiptId"));
+      put(entry, "itemCode", cell("itemCode"));
+      put(entry, "barcode", cell("barcode"));
+      put(entry, "refund", refund);
+      entry.isRecurring = isRecurring;
+      put(entry, "recurringId", cell("recurringId"));
+      put(entry, "scheduledDate", cell("scheduledDate"));
+      transactions.push(entry);
     } else if (record === "schedule") {
       const amount = parseAmount(cell("amount"));
       const paused = parseCsvBool(cell("paused"));
       const customFrequency = optionalJson(cell("customFrequency"));
-      schedules.push({
-        ...common,
+      const rule: Record<string, unknown> = {
+        id,
         amount,
-        frequency: cell("frequency"),
+        type: cell("type"),
+        category: categoryId,
+        description: cell("description"),
         startDate: cell("startDate"),
-        endDate: optional(cell("endDate")),
-        lastGenerated: optional(cell("lastGenerated")),
-        paused,
-        weekendAdjustment: optional(cell("weekendAdjustment")),
-        customFrequency,
-      });
+      };
+      put(rule, "endDate", cell("endDate"));
+      put(rule, "lastGenerated", cell("lastGenerated"));
+      put(rule, "paused", paused);
+      rule.frequency = cell("frequency");
+      put(rule, "weekendAdjustment", cell("weekendAdjustment"));
+      if (customFrequency !== undefined) rule.customFrequency = customFrequency;
+      schedules.push(rule);
     } else {
       throw new Error(ledgerUnknownRecordMessage);
     }

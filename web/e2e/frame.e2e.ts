@@ -304,6 +304,33 @@ describe("appearance", () => {
   });
 });
 
+describe("motion and fonts", () => {
+  it("turns transitions off when the device asks for reduced motion", async () => {
+    const duration = (page: Page) => page.evaluate(() => getComputedStyle(document.querySelector(".add-button")!).transitionDuration);
+    const calm = await h.open("/", { now, reducedMotion: "reduce" });
+    await calm.page.waitForSelector(".shell");
+    expect(await duration(calm.page)).toMatch(/^0s/);
+    await calm.context.close();
+    const lively = await h.open("/", { now, reducedMotion: "no-preference" });
+    await lively.page.waitForSelector(".shell");
+    expect(await duration(lively.page)).not.toMatch(/^0s(, 0s)*$/);
+    await lively.context.close();
+  });
+
+  it("loads the bundled Geist faces for the squared window style", async () => {
+    const { page, context } = await h.open("/", { now, storage: { "quillmoor.chrome": "squared" } });
+    await page.waitForSelector(".shell");
+    const loaded = await page.evaluate(async () => {
+      await document.fonts.ready;
+      await Promise.all([document.fonts.load('14px "Geist"'), document.fonts.load('14px "Geist Mono"')]);
+      return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "")).sort();
+    });
+    expect(loaded).toEqual(["Geist", "Geist Mono"]);
+    await shot(page, "frame-squared");
+    await context.close();
+  });
+});
+
 describe("menu bridge", () => {
   it("navigates and opens the entry form from menu events, and ignores them while a dialog is open", async () => {
     const { page, context } = await h.open("/", { now, bridge: {} });

@@ -8,6 +8,7 @@
 #include "ledger/link_record.h"
 #include "ledger/write_drain.h"
 #include "ledger_test_support.h"
+#include "shell/dispatch.h"
 
 namespace qm::ledger {
 namespace {
@@ -188,6 +189,42 @@ TEST_F(LedgerCommands, ForgetWhileTheConnectorIsBusyRemovesNothing) {
   EXPECT_TRUE(fs::exists(record()));
   EXPECT_TRUE(fs::exists(app / "assistants" / "codex" / "access.json"));
   EXPECT_EQ(sentence(ledger_forget(ctx)), "ok: null");
+}
+
+// Arguments are read by the dispatcher, in the command's order, before the
+// command body runs; a refused call touches nothing.
+TEST_F(LedgerCommands, ArgumentErrorsComeFirstAndTouchNothing) {
+  write_file(csv, ledger_text());
+  link(csv);
+  auto shared = std::make_shared<FakeContext>(app);
+  auto call = [&](const std::string& name, nlohmann::json payload) {
+    CommandResult out = CommandResult::failure("no answer");
+    shell::CommandCall c{name, std::move(payload), shared, [&](CommandResult r) { out = std::move(r); }};
+    shell::run_command_task(c);
+    return sentence(out);
+  };
+  const std::string missing_expected =
+      "invalid args `expected` for command `ledger_write`: command ledger_write missing required key expected";
+  EXPECT_EQ(call("ledger_write", nlohmann::json::object()), missing_expected);
+  EXPECT_EQ(call("ledger_write", {{"text", ledger_text("new")}}), missing_expected);
+  EXPECT_EQ(call("ledger_write", {{"expected", nullptr}, {"text", ledger_text("new")}})
+                .rfind("invalid args `expected` for command `ledger_write`: ", 0),
+            0u);
+  EXPECT_EQ(call("ledger_write", {{"expected", ledger_fingerprint(ledger_text())}, {"text", 5}})
+                .rfind("invalid args `text` for command `ledger_write`: ", 0),
+            0u);
+  EXPECT_EQ(call("ledger_pick", {{"create", true}}),
+            "invalid args `text` for command `ledger_pick`: command ledger_pick missing required key text");
+  EXPECT_EQ(call("ledger_pick", {{"create", "yes"}, {"text", ""}}).rfind("invalid args `create`", 0), 0u);
+  EXPECT_TRUE(shared->scripted().calls.empty());  // no dialog was shown
+  EXPECT_EQ(read_file(csv), ledger_text());
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Home.csv", "app"}));
+
+  // Keys a command does not read are ignored.
+  EXPECT_EQ(call("ledger_read", {{"path", "/etc/passwd"}}).rfind("ok: ", 0), 0u);
+  EXPECT_EQ(call("ledger_write", {{"expected", ledger_fingerprint(ledger_text())}, {"text", ledger_text("new")}, {"path", "/x.csv"}}),
+            "ok: null");
+  EXPECT_EQ(read_file(csv), ledger_text("new"));
 }
 
 TEST(ConnectorLock, AHolderEndingByAnExceptionBreaksIt) {

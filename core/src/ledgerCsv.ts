@@ -16,6 +16,12 @@ import { normalizeBudget, toDocument } from "./repair";
 /** A full-ledger CSV text. */
 export type LedgerCsv = string;
 
+/** What the shell gives for the linked CSV: its file name and its whole text as stored. */
+export interface LedgerFile {
+  name: string;
+  text: string;
+}
+
 /** The columns of the full ledger, in the order the writer puts them. */
 export const LedgerCsvColumns = [
   "record",

@@ -146,18 +146,18 @@ describe("shortcuts", () => {
 
 describe("recovery download", () => {
   it("saves the stored text, or the four legacy keys with null for absent ones", async () => {
-    const save = vi.fn(async () => true);
+    const save = vi.fn(async (_text: string, _name: string, _type: string) => true);
     const toast = vi.fn();
     await downloadRecoveryData(toast, () => recoveryText(new MemoryStorage({ "quillmoor.ledger.v1": "{broken" })), save);
     expect(save).toHaveBeenLastCalledWith("{broken", "quillmoor-recovery.json", "application/json");
     await downloadRecoveryData(toast, () => recoveryText(new MemoryStorage({ "budget-settings": "{\"currency\":\"EUR\"}" })), save);
-    expect(JSON.parse(save.mock.lastCall![0] as string)).toEqual({
+    expect(JSON.parse(save.mock.lastCall![0])).toEqual({
       "budget-transactions": null,
       "budget-recurring": null,
       "budget-settings": "{\"currency\":\"EUR\"}",
       "budget-categories": null,
     });
-    expect(Object.keys(JSON.parse(save.mock.lastCall![0] as string))).toEqual([
+    expect(Object.keys(JSON.parse(save.mock.lastCall![0]))).toEqual([
       "budget-transactions",
       "budget-recurring",
       "budget-settings",

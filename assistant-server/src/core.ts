@@ -18,6 +18,9 @@ export {
   type SummarySnapshot,
 } from "../../core/src/summary";
 export type { ReceiptDraft } from "../../core/src/receipts/draft";
-export { pending as readLedgerCsv, pending as writeLedgerCsv, pending as checkLedgerEntries } from "./pending";
-export { pending as monthSummary, pending as postDue } from "./pending";
-export { pending as parseReceipt, pending as matchPayments, pending as recordReceipt } from "./pending";
+export { checkLedgerEntries, readLedgerCsv, writeLedgerCsv } from "../../core/src/ledgerCsv";
+export { monthSummary } from "../../core/src/totals";
+export { postDue } from "../../core/src/recurrence";
+export { parseReceipt } from "../../core/src/receipts/reader";
+export { matchPayments } from "../../core/src/receipts/payments";
+export { recordReceipt } from "../../core/src/receipts/posting";

@@ -4,7 +4,7 @@ import { randomUUID } from "node:crypto";
 import type { AccessCheck } from "./access";
 import { writeLedgerCsv, readLedgerCsv, type BudgetDocument } from "./core";
 import { applyChanges } from "./edits";
-import { LEDGER_LIMIT, UserError, writeLedgerAtomically } from "./files";
+import { fingerprint, guardedRead, LEDGER_LIMIT, UserError, writeLedgerAtomically } from "./files";
 import { loadLedger } from "./ledger";
 import {
   BAD_PREVIEW,
@@ -114,11 +114,13 @@ export function editSession(csvPath: string, checkAccess: AccessCheck, now: () =
       if (!record || record.id !== previewId || !(record.expires > now())) throw new UserError(BAD_PREVIEW);
       // Used up at once, before anything is awaited: a second apply finds it gone.
       pending = null;
-      const loaded = await loadLedger(csvPath);
-      if (loaded.version !== record.version) throw new UserError(CHANGED_SINCE_PREVIEW);
+      // Only the version matters here: equal bytes are the very text the
+      // preview loaded and read successfully, so it is not parsed again.
+      const current = await guardedRead(csvPath, LEDGER_LIMIT);
+      if (fingerprint(current) !== record.version) throw new UserError(CHANGED_SINCE_PREVIEW);
       await checkAccess();
       const version = await writeLedgerAtomically(csvPath, record.version, record.raw, checkAccess, validateLedger);
-      const undo: UndoRecord = { id: randomUUID(), version, original: loaded.raw, expires: now() + SLOT_LIFETIME_MS };
+      const undo: UndoRecord = { id: randomUUID(), version, original: current, expires: now() + SLOT_LIFETIME_MS };
       undoSlot = undo;
       expireLater(() => {
         if (undoSlot?.id === undo.id) undoSlot = null;

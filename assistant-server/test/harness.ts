@@ -1,7 +1,7 @@
 // Helpers for driving the built server through the protocol library's own
 // client over standard input and output.
 import { spawn } from "node:child_process";
-import { mkdtempSync, realpathSync } from "node:fs";
+import { mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import * as path from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
@@ -10,8 +10,21 @@ import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js"
 export const SCRIPT = path.resolve(process.env.QM_SERVER_SCRIPT ?? "dist/quillmoor-mcp.cjs");
 export const CLOCK_PRELOAD = path.resolve("test/clock.cjs");
 
+const folders: string[] = [];
+
 export function tempDir(prefix = "qm-server-"): string {
-  return realpathSync(mkdtempSync(path.join(tmpdir(), prefix)));
+  const folder = realpathSync(mkdtempSync(path.join(tmpdir(), prefix)));
+  folders.push(folder);
+  return folder;
+}
+
+const running = new Set<Client>();
+
+/** Closes every client (and so every server) a test left open and removes the temporary folders. */
+export async function closeAll(): Promise<void> {
+  await Promise.all([...running].map((client) => client.close().catch(() => undefined)));
+  running.clear();
+  for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
 }
 
 export interface Started {
@@ -46,10 +59,14 @@ export async function startServer(args: string[], options: StartOptions = {}): P
   });
   const client = new Client({ name: "quillmoor-tests", version: "1.0.0" });
   await client.connect(transport);
+  running.add(client);
   return {
     client,
     stderr: () => errors,
-    close: () => client.close(),
+    close: async () => {
+      running.delete(client);
+      await client.close();
+    },
   };
 }
 

@@ -2,8 +2,12 @@
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, symlinkSync, writeFileSync } from "node:fs";
 import * as path from "node:path";
-import { describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 import { call, runToEnd, SCRIPT, startServer, tempDir } from "./harness";
+import { closeAll } from "./harness";
+
+after(closeAll);
+
 
 const BAD_ARGUMENTS = "Pass an absolute path to a summary JSON or --ledger <absolute CSV path> [--write].\n";
 const NO_GRANT = "Connect this client in Quillmoor before starting the connector.\n";

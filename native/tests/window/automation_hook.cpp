@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -35,16 +36,39 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
     std::fflush(stdout);
     reply_json(reply, value, nullptr);
   } else if (op == "screenshot") {
-    // The window drawn into an image: menu bar and the web view's content.
-    GtkWidget* w = GTK_WIDGET(g_parts.window);
-    int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(w, cr);
-    cairo_destroy(cr);
-    bool ok = cairo_surface_write_to_png(surface, m.value("path", "").c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    reply_json(reply, value, ok);
+    // The window drawn into an image, with the web view's own snapshot of the
+    // page painted over its area.
+    struct Shot {
+      WebKitScriptMessageReply* reply;
+      JSCValue* msg;
+      std::string path;
+    };
+    auto* shot = new Shot{webkit_script_message_reply_ref(reply), JSC_VALUE(g_object_ref(value)), m.value("path", "")};
+    webkit_web_view_get_snapshot(
+        g_parts.web_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Shot> shot(static_cast<Shot*>(data));
+          cairo_surface_t* page = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          GtkWidget* w = GTK_WIDGET(g_parts.window);
+          int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
+          cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+          cairo_t* cr = cairo_create(surface);
+          gtk_widget_draw(w, cr);
+          if (page) {
+            int x = 0, y = 0;
+            gtk_widget_translate_coordinates(GTK_WIDGET(g_parts.web_view), w, 0, 0, &x, &y);
+            cairo_set_source_surface(cr, page, x, y);
+            cairo_paint(cr);
+            cairo_surface_destroy(page);
+          }
+          cairo_destroy(cr);
+          bool ok = cairo_surface_write_to_png(surface, shot->path.c_str()) == CAIRO_STATUS_SUCCESS;
+          cairo_surface_destroy(surface);
+          reply_json(shot->reply, shot->msg, ok && page != nullptr);
+          webkit_script_message_reply_unref(shot->reply);
+          g_object_unref(shot->msg);
+        },
+        shot);
   } else if (op == "menu") {
     auto it = g_parts.menu_items.find(m.value("path", ""));
     bool found = it != g_parts.menu_items.end();

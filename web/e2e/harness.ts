@@ -254,3 +254,8 @@ export async function shot(page: Page, name: string): Promise<string> {
 export async function storageItem(page: Page, key: string): Promise<string | null> {
   return page.evaluate((k) => localStorage.getItem(k), key);
 }
+
+/** Waits until the frame has opened the budget (the loading line is gone). */
+export async function frameReady(page: Page): Promise<void> {
+  await page.waitForSelector(".shell");
+}

@@ -4,6 +4,8 @@ import { createPinia, setActivePinia } from "pinia";
 import { emptyBudget, newId } from "@core";
 import type { BudgetDocument, Transaction } from "@core";
 import { useBudgetStore } from "../web/src/stores/budget";
+import { backupText } from "../web/src/stores/backup";
+import { MemoryStorage, useStorage } from "../web/src/platform/storage";
 
 const merchants = ["Cedar Street Market", "Corner coffee", "Transit pass", "Pine & Hearth", "Power bill", "Market Hall"];
 const categories = ["5", "6", "7", "8", "9", "10", "11", "12"];
@@ -40,12 +42,48 @@ interface Attempt {
   keptData: boolean;
 }
 
+interface FullBudget {
+  commitMs: number;
+  editMs: number;
+  sortMs: number;
+  backupTextMs: number;
+  chars: number;
+}
+
+/** The work one change costs on a budget of 50,000 transactions, storage aside. */
+function fullBudget(): FullBudget {
+  useStorage(new MemoryStorage());
+  try {
+    setActivePinia(createPinia());
+    const store = useBudgetStore();
+    store.loadFromLocalStorage(false);
+    const doc = generated(49_999);
+    let start = performance.now();
+    store.commit(doc);
+    const commitMs = performance.now() - start;
+    start = performance.now();
+    store.addTransaction({ amount: 4.5, type: "expense", category: "7", description: "Coffee", date: "2025-03-01" });
+    const editMs = performance.now() - start;
+    start = performance.now();
+    const sorted = store.sortedTransactions.length;
+    const sortMs = performance.now() - start;
+    start = performance.now();
+    const text = backupText(store.data);
+    const backupTextMs = performance.now() - start;
+    if (sorted !== 50_000) throw new Error("unexpected size");
+    return { commitMs, editMs, sortMs, backupTextMs, chars: text.length };
+  } finally {
+    useStorage(null);
+  }
+}
+
 interface Outcome {
   attempts: Attempt[];
   largest: Attempt | undefined;
   smallestFailing: Attempt | undefined;
   reloaded: number;
   reloadError: string;
+  full: FullBudget;
 }
 
 function run(): Outcome {
@@ -105,7 +143,10 @@ function run(): Outcome {
   setActivePinia(createPinia());
   const again = useBudgetStore();
   again.loadFromLocalStorage(false);
-  return { attempts, largest, smallestFailing, reloaded: again.transactions.length, reloadError: again.error };
+  const reloaded = again.transactions.length;
+  const reloadError = again.error;
+  localStorage.clear();
+  return { attempts, largest, smallestFailing, reloaded, reloadError, full: fullBudget() };
 }
 
 (window as unknown as { runStorageBench: typeof run }).runStorageBench = run;

@@ -61,6 +61,11 @@ function report(engine, result) {
   } else {
     console.log("  every size up to 50,000 transactions was stored");
   }
+  const f = result.full;
+  console.log(
+    `  50,000 transactions in memory storage: commit ${f.commitMs.toFixed(1)} ms, one added entry ${f.editMs.toFixed(1)} ms, ` +
+      `newest-first order ${f.sortMs.toFixed(1)} ms, backup file text ${f.backupTextMs.toFixed(1)} ms (${f.chars} characters)`,
+  );
   console.log(`  read back by a fresh store: ${result.reloaded} transactions${result.reloadError ? `, error ${JSON.stringify(result.reloadError)}` : ""}`);
 }
 

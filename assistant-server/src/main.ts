@@ -16,12 +16,25 @@ async function main(): Promise<void> {
     return;
   }
   const server = createQuillmoorServer(decision.config);
+  let inputEnded = false;
+  process.stdin.once("end", () => {
+    inputEnded = true;
+  });
   try {
     await server.connect(new StdioServerTransport());
   } catch {
     process.stderr.write(`${NO_TRANSPORT}\n`);
     process.exitCode = 1;
+    process.stdin.destroy();
+    return;
   }
+  // The transport closes the connection by itself only when a message
+  // outgrows its input buffer; the process then ends instead of lingering
+  // on an input it no longer reads.
+  server.server.onclose = () => {
+    if (!inputEnded) process.exitCode = 1;
+    process.stdin.destroy();
+  };
 }
 
 void main();

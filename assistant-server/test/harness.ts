@@ -41,7 +41,8 @@ export interface StartOptions {
 
 /** Starts the server with the given arguments and connects a client to it. */
 export async function startServer(args: string[], options: StartOptions = {}): Promise<Started> {
-  const env: Record<string, string> = { PATH: process.env.PATH ?? "", TZ: process.env.TZ ?? "UTC", ...options.env };
+  const env: Record<string, string> = { PATH: process.env.PATH ?? "", ...options.env };
+  if (process.env.TZ) env.TZ = process.env.TZ;
   const nodeArgs: string[] = [];
   if (options.clockFile) {
     nodeArgs.push("--require", CLOCK_PRELOAD);

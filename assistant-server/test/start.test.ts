@@ -61,6 +61,29 @@ describe("start forms", () => {
   });
 });
 
+describe("transport", () => {
+  const initialize = JSON.stringify({
+    jsonrpc: "2.0",
+    id: 1,
+    method: "initialize",
+    params: { protocolVersion: "2025-11-25", capabilities: {}, clientInfo: { name: "t", version: "1" } },
+  });
+
+  test("ends with status 0 when its input closes; CR LF line ends are accepted", async () => {
+    const result = await runToEnd([path.join(tempDir(), "summary.json")], { input: `${initialize}\r\n` });
+    assert.equal(result.status, 0);
+    assert.equal(JSON.parse(result.stdout).result.serverInfo.name, "quillmoor");
+    assert.equal(result.stderr, "");
+  });
+
+  test("a message over 10 MiB closes the connection and ends the process", async () => {
+    const input = `${initialize}\n${" ".repeat(10 * 1024 * 1024 + 1)}`;
+    const result = await runToEnd([path.join(tempDir(), "summary.json")], { input, timeoutMs: 20_000 });
+    assert.equal(result.status, 1);
+    assert.equal(JSON.parse(result.stdout.trim()).id, 1);
+  });
+});
+
 describe("managed start", () => {
   const grants: Array<[string, (folder: string) => void]> = [
     ["no grant file", () => undefined],

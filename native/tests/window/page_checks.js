@@ -1,0 +1,113 @@
+// Injected into the page by the automation build for the main window test.
+// Reports each check as one JSON line; "keys" asks the harness to press the
+// accelerators; the run ends by closing the window through its menu item.
+(async () => {
+  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
+  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
+  const check = (name, ok, detail) => log({ check: name, ok: !!ok, detail: detail === undefined ? null : detail });
+  const call = (cmd, args) => window.webkit.messageHandlers.quillmoor.postMessage({ cmd, args });
+  const outcome = async (cmd, args) => {
+    try {
+      return { ok: await call(cmd, args) };
+    } catch (e) {
+      return { err: e instanceof Error ? e.message : String(e) };
+    }
+  };
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  try {
+    for (let i = 0; i < 100 && !(document.querySelector("#app") && document.querySelector("#app").children.length); i++) await sleep(100);
+    check("page mounted on #app", document.querySelector("#app").children.length > 0, location.href);
+    check("page origin", location.origin === "quillmoor://localhost" || location.href.startsWith("quillmoor://localhost/"), location.href);
+    const g = await test({ op: "geometry" });
+    check("web view opens at 1330 x 890", g.webWidth === 1330 && g.webHeight === 890, g);
+    check("window title", g.title === "Quillmoor", g.title);
+    await test({ op: "resize", width: 100, height: 100 });
+    await sleep(400);
+    const small = await test({ op: "geometry" });
+    check("web view never smaller than 520 x 540", small.webWidth === 520 && small.webHeight === 540, small);
+    await test({ op: "resize", width: 1330, height: g.windowHeight });
+    await sleep(300);
+
+    // Bridge round trips: results resolve, sentences reject.
+    const r1 = await outcome("recognize_image", { image: "aGk=", barcode: false });
+    check("recognize_image rejects with its sentence", r1.err === "Use the bundled scanner on this system.", r1);
+    const r2 = await outcome("recognize_image", { image: "aGk=" });
+    check("missing argument text", r2.err === "invalid args `barcode` for command `recognize_image`: command recognize_image missing required key barcode", r2);
+    const r3 = await outcome("ledger_Read", {});
+    check("unknown command", r3.err === "Command ledger_Read not found", r3);
+    const r4 = await outcome("plugin:app|version", {});
+    check("plugin call resolves with JSON", r4.ok === "1.0.4", r4);
+    const r5 = await outcome("plugin:process|exit", {});
+    check("process exit refused", r5.err === "Command plugin:process|exit not allowed by ACL", r5);
+    const r6 = await outcome("plugin:fs|write_text_file", { path: "/tmp/quillmoor-window-test.txt", text: "x" });
+    check("unchosen path refused", r6.err === "forbidden path: /tmp/quillmoor-window-test.txt", r6);
+    const both = await Promise.all([outcome("assistant_status", {}), outcome("assistant_status", {})]);
+    check("two calls answered each", both.every((b) => typeof b.err === "string"), both);
+
+    // Page host: types and headers.
+    const icon = await fetch("./icon.svg");
+    check("icon served as svg", icon.headers.get("content-type") === "image/svg+xml" && icon.headers.get("access-control-allow-origin") === "quillmoor://localhost", [...icon.headers]);
+    const fallback = await fetch("./no/such/route");
+    const fallbackText = await fallback.text();
+    check("unknown path gets the page with its policy", fallbackText.includes('id="app"') && (fallback.headers.get("content-security-policy") || "").includes("script-src 'self' 'wasm-unsafe-eval' 'sha256-"), fallback.headers.get("content-security-policy"));
+    const mainScript = document.querySelector('script[type="module"]');
+    const js = await fetch(mainScript.getAttribute("src"));
+    check("script has no policy header, is not sniffed", js.headers.get("content-type") === "text/javascript" && js.headers.get("content-security-policy") === null && js.headers.get("x-content-type-options") === "nosniff", [...js.headers]);
+
+    // Content security policy: no outside connections, no inline scripts.
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    await fetch("https://example.com/").catch(() => null);
+    const s = document.createElement("script");
+    s.textContent = "window.__inlineRan = true;";
+    document.head.appendChild(s);
+    await sleep(200);
+    check("outside fetch blocked by connect-src", violations.some((v) => v.startsWith("connect-src")), violations);
+    check("inline script blocked", window.__inlineRan !== true && violations.some((v) => v.startsWith("script-src")), violations);
+
+    // Navigation away from the page's origin is refused.
+    const a = document.createElement("a");
+    a.href = "https://example.com/elsewhere";
+    document.body.appendChild(a);
+    a.click();
+    await sleep(600);
+    check("navigation to another origin refused", location.href.startsWith("quillmoor://localhost/"), location.href);
+    a.remove();
+
+    // Edit > Select All acts on the focused field of the page.
+    const input = document.createElement("input");
+    input.value = "hello world";
+    document.body.appendChild(input);
+    input.focus();
+    input.setSelectionRange(0, 0);
+    await test({ op: "menu", path: "Edit/Select All" });
+    await sleep(400);
+    check("Select All selects the focused field", input.selectionStart === 0 && input.selectionEnd === 11, [input.selectionStart, input.selectionEnd]);
+    input.remove();
+
+    await test({ op: "screenshot", path: "__SHOT__" }).then((ok) => check("screenshot saved", ok));
+
+    // Accelerators: each press sends exactly one "menu-event".
+    const seen = [];
+    const shell = window.__quillmoorShell;
+    if (!shell) {
+      window.__quillmoorShell = { dispatch: (e, p) => e === "menu-event" && seen.push(JSON.parse(p)) };
+    } else {
+      const orig = shell.dispatch.bind(shell);
+      shell.dispatch = (e, p) => {
+        if (e === "menu-event") seen.push(JSON.parse(p));
+        return orig(e, p);
+      };
+    }
+    await test({ op: "focus" });
+    await sleep(300);
+    await log({ keys: true });
+    for (let i = 0; i < 100 && seen.length < 3; i++) await sleep(100);
+    await sleep(1200);
+    check("accelerators deliver one menu-event each", JSON.stringify(seen) === JSON.stringify(["menu-navigate-transactions", "menu-preferences", "menu-navigate-insights"]), seen);
+  } catch (e) {
+    check("page checks ran", false, String(e && e.stack ? e.stack : e));
+  }
+  await log({ done: true });
+  await test({ op: "menu", path: "Window/Close Window" });
+})();

@@ -1,0 +1,184 @@
+#!/usr/bin/env node
+// Window tests of the real program under a private Xvfb display. Every step
+// has a time limit; a hung program is killed and counts as a failure.
+import { spawn, spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { randomUUID } from "node:crypto";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, "../../..");
+const build = join(root, "build/native");
+const release = join(build, "quillmoor");
+const automation = join(build, "quillmoor-automation");
+const artifacts = join(root, "build/artifacts");
+mkdirSync(artifacts, { recursive: true });
+
+for (const bin of [release, automation]) {
+  if (!existsSync(bin)) {
+    console.error(`missing ${bin}: run "make build-native" first`);
+    process.exit(1);
+  }
+}
+
+let failures = 0;
+const report = (name, ok, detail) => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${ok || detail === undefined ? "" : `: ${JSON.stringify(detail)}`}`);
+  if (!ok) failures++;
+};
+
+// A private display; Xvfb tells its number through -displayfd.
+function startXvfb() {
+  return new Promise((resolveX, reject) => {
+    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    });
+    let buf = "";
+    const timer = setTimeout(() => {
+      x.kill("SIGKILL");
+      reject(new Error("Xvfb did not start within 15 s"));
+    }, 15000);
+    x.stdio[3].on("data", (d) => {
+      buf += d.toString();
+      if (buf.includes("\n")) {
+        clearTimeout(timer);
+        resolveX({ proc: x, display: `:${buf.trim()}` });
+      }
+    });
+    x.on("exit", () => reject(new Error("Xvfb ended early")));
+  });
+}
+
+// Runs the program; collects stdout lines that the test script printed.
+function runProgram(bin, { env, args = [], limitMs = 60000, onLine } = {}) {
+  return new Promise((done) => {
+    const child = spawn(bin, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+    const lines = [];
+    let stderr = "";
+    let timedOut = false;
+    let rest = "";
+    child.stdout.on("data", (d) => {
+      rest += d.toString();
+      let nl;
+      while ((nl = rest.indexOf("\n")) >= 0) {
+        const line = rest.slice(0, nl);
+        rest = rest.slice(nl + 1);
+        if (!line.startsWith("QMTEST ")) continue;
+        let msg;
+        try {
+          msg = JSON.parse(line.slice(7));
+        } catch {
+          continue;
+        }
+        lines.push(msg);
+        if (onLine) onLine(msg, child);
+      }
+    });
+    child.stderr.on("data", (d) => (stderr += d.toString()));
+    const timer = setTimeout(() => {
+      timedOut = true;
+      child.kill("SIGKILL");
+    }, limitMs);
+    child.on("exit", (code, signal) => {
+      clearTimeout(timer);
+      done({ code, signal, lines, stderr, timedOut });
+    });
+  });
+}
+
+function baseEnv(display, home) {
+  const env = { ...process.env, DISPLAY: display, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), GDK_BACKEND: "x11" };
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
+function windowId(display) {
+  const r = spawnSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^Quillmoor$"], { env: { ...process.env, DISPLAY: display }, timeout: 10000 });
+  return r.stdout.toString().trim().split("\n")[0];
+}
+
+function pressKeys(display, keys) {
+  const env = { ...process.env, DISPLAY: display };
+  const id = windowId(display);
+  if (id) spawnSync("xdotool", ["windowfocus", "--sync", id], { env, timeout: 5000 });
+  for (const k of keys) {
+    spawnSync("xdotool", ["key", "--clearmodifiers", k], { env, timeout: 5000 });
+    spawnSync("sleep", ["0.3"]);
+  }
+}
+
+const checksOf = (run) => run.lines.filter((l) => "check" in l);
+
+const work = mkdtempSync(join(tmpdir(), "quillmoor-window-"));
+let xvfb;
+try {
+  xvfb = await startXvfb();
+  const { display } = xvfb;
+
+  // 1. The window, the page, the bridge, the page host, menus and closing.
+  {
+    const home = join(work, "main");
+    mkdirSync(home, { recursive: true });
+    const script = join(work, "page_checks.js");
+    writeFileSync(script, readFileSync(join(here, "page_checks.js"), "utf8").replace("__SHOT__", join(artifacts, "window.png")));
+    const run = await runProgram(automation, {
+      env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
+      onLine: (msg) => {
+        if (msg.keys) pressKeys(display, ["ctrl+2", "ctrl+comma", "ctrl+4"]);
+      },
+    });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("page checks finished", run.lines.some((l) => l.done), run.stderr.slice(-2000));
+    report("Close Window ends the program with status 0", run.code === 0 && !run.timedOut, { code: run.code, signal: run.signal, timedOut: run.timedOut });
+  }
+
+  // 2. Local storage survives a restart, also under another executable name;
+  // arguments change nothing.
+  {
+    const home = join(work, "storage");
+    mkdirSync(home, { recursive: true });
+    const token = randomUUID();
+    const make = (mode) => {
+      const p = join(work, `storage_${mode}.js`);
+      writeFileSync(p, readFileSync(join(here, "storage_checks.js"), "utf8").replace("__MODE__", mode).replace("__TOKEN__", token));
+      return p;
+    };
+    const first = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: make("write") } });
+    for (const c of checksOf(first)) report(c.check, c.ok, c.detail);
+    report("first run exits 0", first.code === 0, { code: first.code, stderr: first.stderr.slice(-500) });
+    const renamed = join(work, "renamed-quillmoor");
+    copyFileSync(automation, renamed);
+    spawnSync("chmod", ["+x", renamed]);
+    const second = await runProgram(renamed, {
+      env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: make("read") },
+      args: ["--help", "--display=:999", "quillmoor://elsewhere/"],
+    });
+    const c2 = checksOf(second);
+    for (const c of c2) report(c.check, c.ok, c.detail);
+    report("second run (with arguments) opened the page", c2.length === 1, second.stderr.slice(-500));
+    report("second run exits 0", second.code === 0, { code: second.code });
+  }
+
+  // 3. No display: one line on stderr, status 101.
+  {
+    const env = baseEnv("", join(work, "nodisplay"));
+    delete env.DISPLAY;
+    const run = await runProgram(release, { env, limitMs: 20000 });
+    const lines = run.stderr.trim().split("\n").filter(Boolean);
+    report("a missing display ends with status 101", run.code === 101, { code: run.code, stderr: run.stderr });
+    report("one line on stderr", lines.length === 1 && lines[0].startsWith("error while running the application"), run.stderr);
+  }
+} catch (e) {
+  report("window test harness", false, String(e));
+} finally {
+  if (xvfb) xvfb.proc.kill("SIGKILL");
+  rmSync(work, { recursive: true, force: true });
+}
+
+if (failures) {
+  console.error(`window tests: ${failures} failed`);
+  process.exit(1);
+}
+console.log("window tests: all passed");

@@ -91,3 +91,8 @@ console.log(`recordReceipt into ${budget.transactions.length} transactions refus
 // A hostile text: long lines without prices that would tempt a slow pattern.
 const hostile = Array.from({ length: 58 }, () => `${"1,234 ".repeat(170)}x`).join("\n").slice(0, 60_000);
 measure("parseReceipt of 60,000 characters of number runs", 10, () => parseReceipt(hostile, budget));
+
+// Runs of unusual white space (vertical tabs, line separators) between a
+// label and its text: cleaning collapses them, so the price pattern stays fast.
+const spaced = Array.from({ length: 58 }, (_, i) => `Item ${i}${"\v\u2028".repeat(500)}x`).join("\n").slice(0, 60_000);
+measure("parseReceipt of 60,000 characters of white-space runs", 10, () => parseReceipt(spaced, budget));

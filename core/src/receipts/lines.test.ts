@@ -5,6 +5,7 @@ import { labelKey, priceValue, pricePattern } from "./patterns";
 describe("splitReceiptLines", () => {
   test.each<[string, string, string[]]>([
     ["cleans spaces, tabs and empty lines", "  Milk \t\t 6.99  \r\n\r\n\rEggs   3.49\n", ["Milk 6.99", "Eggs 3.49"]],
+    ["collapses every other kind of white space too", "Milk\v\f\u2028 \u1680\uFEFF6.99", ["Milk 6.99"]],
     ["normalises dashes and compatibility forms", "Coupon \u22122.00\nTea \u20131.00\nＴｅａ　１.００", ["Coupon -2.00", "Tea -1.00", "Tea 1.00"]],
     ["drops a colon between a label and its price", "TOTAL:   12.00\nTax:$1.00\nCoupon:-2.00\nNote: call us", ["TOTAL 12.00", "Tax $1.00", "Coupon -2.00", "Note: call us"]],
     ["keeps a colon that does not follow a letter", "12:30 PM", ["12:30 PM"]],

@@ -8,7 +8,10 @@ const joinLimit = 600;
 
 const dashes = /[\u2212\u2010\u2011\u2012\u2013\u2014\uFE63\uFF0D]/g;
 const lineBreaks = /\r\n|\r|\n/;
-const blankRuns = /[ \t]+/g;
+// Every run of white space becomes one space: spaces and tabs as printed,
+// and also vertical tabs, form feeds, line separators and the like, which
+// would otherwise let the price pattern backtrack for seconds on one line.
+const blankRuns = /\s+/g;
 // "TOTAL: 12.00" reads as "TOTAL 12.00": a colon after a letter goes when a
 // price follows it.
 const labelColon = /([A-Za-z]):[ ]*(?=[($\d-])/g;

@@ -1,4 +1,4 @@
-// Builds the server, bundles the tests and runs them with Node's test runner
+// Builds and type-checks the server, bundles the tests and runs them with Node's test runner
 // against the built script. Ends with "N passed, N failed".
 import { execFileSync } from "node:child_process";
 import { readdirSync, rmSync } from "node:fs";
@@ -8,6 +8,8 @@ import { build } from "esbuild";
 
 process.chdir(path.dirname(new URL(import.meta.url).pathname));
 execFileSync(process.execPath, ["build.mjs"], { stdio: "inherit" });
+// Types first: esbuild bundles without checking them.
+execFileSync(process.execPath, ["../node_modules/typescript/bin/tsc", "--noEmit", "-p", "."], { stdio: "inherit" });
 
 const outdir = "dist/tests";
 rmSync(outdir, { recursive: true, force: true });

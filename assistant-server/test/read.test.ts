@@ -124,6 +124,15 @@ describe("read tools", () => {
     assert.deepEqual(review.matches, [{ id: "t1", date: "2026-03-02", description: "Weekly shop", amount: 45.1 }]);
   });
 
+  test("a receipt paid partly by gift card lists matches for the remaining balance too", async () => {
+    const text = "Corner Deli\n03/15/2026\nSoup 12.50\nTOTAL 12.50\nGift card 10.00\n";
+    const review = await ok(server.client, "review_budget_receipt", { text });
+    assert.equal(review.draft.prepaid.label, "Gift card");
+    assert.deepEqual(Object.keys(review), ["draft", "remainingPaymentMatches", "matches", "version"]);
+    assert.deepEqual(review.remainingPaymentMatches, []);
+    assert.deepEqual(review.matches.map((payment: any) => payment.id), ["t3"]);
+  });
+
   const outOfRange: Array<[string, string, Record<string, unknown>]> = [
     ["a limit of 0", "list_budget_categories", { limit: 0 }],
     ["a limit of 101", "list_budget_schedules", { limit: 101 }],

@@ -54,6 +54,17 @@ export interface ReceiptDraft {
   recordRemaining?: boolean;
 }
 
+/**
+ * The first `length` UTF-16 code units of a text, one fewer when the cut
+ * would split a surrogate pair: half a character would be stored as a lone
+ * surrogate, which UTF-8 files cannot hold.
+ */
+export function cutText(text: string, length: number): string {
+  if (text.length <= length) return text;
+  const code = text.charCodeAt(length - 1);
+  return text.slice(0, code >= 0xd800 && code <= 0xdbff ? length - 1 : length);
+}
+
 /** The most items one receipt may hold. */
 export const maxReceiptLines = 500;
 

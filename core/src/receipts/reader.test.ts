@@ -193,6 +193,12 @@ describe("parseReceipt", () => {
     expect(() => read([...lines, "One more 1.00"].join("\n"))).toThrow("Use at most 500 items per receipt.");
   });
 
+  test("descriptions are cut to 500 code units without splitting a character", () => {
+    const [plain, emoji] = read(`Shop\n${"a".repeat(600)} 1.00\n${"b".repeat(499)}\u{1F600}c 1.00`).lines;
+    expect(plain!.description).toBe("a".repeat(500));
+    expect(emoji!.description).toBe("b".repeat(499));
+  });
+
   test("lines over 1,024 characters are not examined", () => {
     const long = `${"Big ".repeat(256)}item 1.00`;
     expect(long.length).toBeGreaterThan(1_024);

@@ -4,7 +4,7 @@
 
 import type { BudgetDocument } from "../records";
 import { toCents } from "../money";
-import { amountCents, centsText, maxReceiptLines, type PrepaidCard, type PrepaidLabel, type ReceiptDraft, type ReceiptLine } from "./draft";
+import { amountCents, centsText, cutText, maxReceiptLines, type PrepaidCard, type PrepaidLabel, type ReceiptDraft, type ReceiptLine } from "./draft";
 import { findReceiptDate, splitReceiptLines } from "./lines";
 import { dueLabel, labelKey, paymentLabel, priceValue, pricePattern, subtotalLabel, summaryLabel, taxLabel, totalLabel } from "./patterns";
 import { learnCategories, validBarcode } from "./suggestions";
@@ -155,7 +155,7 @@ export function parseReceipt(text: string, budget: Pick<BudgetDocument, "categor
 
     const item = itemShape.exec(label);
     const itemCode = item ? item[1]! : undefined;
-    const description = (item ? item[2]! : label).trim().slice(0, maxDescription);
+    const description = cutText((item ? item[2]! : label).trim(), maxDescription);
     if (!description || !letter.test(description)) continue;
     if (draft.lines.length >= maxReceiptLines) throw new Error(tooManyItemsMessage);
 

@@ -4,6 +4,7 @@
 // which receipts compare merchants, items and labels, and the barcode check.
 
 import type { BudgetDocument, Transaction } from "../records";
+import { cutText } from "./draft";
 
 /** The fields that a suggestion lays over a receipt line. */
 export interface CategorySuggestion {
@@ -86,7 +87,7 @@ export function receiptItemText(entry: Pick<Transaction, "description" | "mercha
   const text = entry.merchant && description.startsWith(prefix)
     ? description.slice(prefix.length)
     : description;
-  return text.trim().slice(0, 500);
+  return cutText(text.trim(), 500);
 }
 
 // ---------------------------------------------------------------------------

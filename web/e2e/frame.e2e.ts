@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { emitShellEvent, shot, startHarness, storageItem, type Harness, type Page } from "./harness";
+import { emitShellEvent, frameReady, shot, startHarness, storageItem, type Harness, type Page } from "./harness";
+import { emptyBudget, toDocument } from "../../core/src/index";
 
 const now = "2025-03-05T10:00:00-05:00";
 let h: Harness;
@@ -156,6 +157,55 @@ describe("shortcuts and dialogs", () => {
     await page.keyboard.press("Enter");
     expect(await page.evaluate(() => document.activeElement?.id)).toBe("content");
     expect(await path(page)).toBe("/transactions");
+    await context.close();
+  });
+});
+
+describe("search dialog", () => {
+  const budget = emptyBudget();
+  const expense = budget.categories.find((c) => c.type === "expense")!;
+  function seeded(): string {
+    const t = (id: string, date: string, amount: number, category: string, description: string, tags?: string[]) => ({
+      id,
+      amount,
+      type: "expense" as const,
+      category,
+      description,
+      date,
+      ...(tags ? { tags } : {}),
+      isRecurring: false,
+    });
+    budget.transactions = [
+      t("a", "2024-11-02", 12.5, expense.id, "Corner shop"),
+      t("b", "2025-03-01", 3, expense.id, "", ["commute"]),
+      t("c", "2025-02-10", 40, expense.id, "Bus pass", ["commute"]),
+    ];
+    return JSON.stringify(toDocument(budget));
+  }
+
+  it("finds entries of every month by text, tag and amount and opens the one pressed", async () => {
+    const { page, context } = await h.open("/", { now, storage: { "quillmoor.ledger.v1": seeded() } });
+    await frameReady(page);
+    await page.getByRole("button", { name: "Search transactions" }).click();
+    const rows = page.locator(".search-row");
+    await expect.poll(() => rows.count()).toBe(3);
+    expect(await page.locator(".transaction-search .small").textContent()).toBe("Recent transactions · up to 40 entries");
+    // Newest first; an entry without a description is listed under its category.
+    expect(await rows.first().locator("strong").first().textContent()).toBe(expense.name);
+    expect(await rows.first().locator("small").textContent()).toBe(`Mar 1, 2025 · ${expense.name}`);
+
+    const field = page.getByLabel("Search all months");
+    await field.fill("COMMUTE");
+    await expect.poll(() => rows.count()).toBe(2);
+    expect(await page.locator(".transaction-search .small").textContent()).toBe("Matches across all months · up to 40 entries");
+    await field.fill("12.50");
+    await expect.poll(() => page.getByText("No matching transactions.").count()).toBe(1);
+    await field.fill("12.5");
+    await expect.poll(() => rows.count()).toBe(1);
+    expect(await rows.first().textContent()).toContain("Corner shop");
+    expect(await rows.first().textContent()).toContain("$12.50");
+    await rows.first().click();
+    await expect.poll(() => page.locator("#dialog-title").textContent()).toBe("Edit transaction");
     await context.close();
   });
 });

@@ -60,6 +60,29 @@ describe("frame resynchronisation", () => {
     expect(sync).toHaveBeenCalledTimes(3);
   });
 
+  it("resyncs once a minute while visible, never while hidden", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    try {
+      const { workspace } = await start();
+      const sync = vi.spyOn(workspace, "sync");
+      vi.advanceTimersByTime(59_999);
+      expect(sync).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1);
+      expect(sync).toHaveBeenCalledTimes(1);
+      visibility = "hidden";
+      vi.advanceTimersByTime(120_000);
+      expect(sync).toHaveBeenCalledTimes(1);
+      wrapper!.unmount();
+      wrapper = undefined;
+      visibility = "visible";
+      vi.advanceTimersByTime(120_000);
+      storageEvent(null);
+      expect(sync).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("shows the offline notice after offline-unavailable", async () => {
     await start();
     window.dispatchEvent(new Event("offline-unavailable"));

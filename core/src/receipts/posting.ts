@@ -14,7 +14,8 @@ import {
   type SchemaIssue,
   type Transaction,
 } from "../records";
-import { issueSentence, normalizeBudget } from "../repair";
+import { checkLedgerEntries } from "../ledgerCsv";
+import { issueSentence } from "../repair";
 import { receiptTotals } from "./allocation";
 import { maxReceiptLines, type ReceiptDraft } from "./draft";
 import { entryCents, inWindow, matchPayments, receiptWindow } from "./payments";
@@ -29,8 +30,6 @@ export const paymentChangedMessage = "The selected payment no longer matches the
 export const repeatReceiptMessage = "A similar receipt is already saved. Check the ledger before recording another.";
 export const itemFieldsMessage = "Check the description and category for every item.";
 export const zeroItemMessage = "Each item must be at least one cent after discounts. Combine zero-value items.";
-const entryIdMessage = "Missing or duplicate entry ID in ledger.";
-const entryCategoryMessage = "The category is missing or has a different type.";
 
 /** Colours of categories that posting creates, by the number of categories at that moment. */
 export const receiptCategoryColors = ["#127A72", "#366CBD", "#A55431", "#6845C9", "#BC4A7A"] as const;
@@ -47,20 +46,6 @@ function recordMessage(error: unknown, at: readonly (string | number)[]): never 
     throw new Error(issueSentence({ ...issue, path: [...at, ...issue.path] } as SchemaIssue));
   }
   throw error;
-}
-
-/**
- * Every entry id present and unique across transactions and schedules, and
- * every entry's category present with the entry's type.
- */
-function checkEntries(document: BudgetDocument): void {
-  const types = new Map(document.categories.map((category) => [category.id, category.type]));
-  const ids = new Set<string>();
-  for (const entry of [...document.transactions, ...document.recurringTransactions]) {
-    if (!entry.id || ids.has(entry.id)) throw new Error(entryIdMessage);
-    ids.add(entry.id);
-    if (types.get(entry.category) !== entry.type) throw new Error(entryCategoryMessage);
-  }
 }
 
 /** Sums per earlier receipt of the same shop around this date. */
@@ -192,6 +177,7 @@ export function recordReceipt(
   });
 
   const document: BudgetDocument = { ...budget, categories, transactions: [...kept, ...entries] };
-  checkEntries(document);
-  return normalizeBudget(document);
+  // Every entry id unique across transactions and schedules, every category
+  // present with the entry's type, then the whole-budget check.
+  return checkLedgerEntries(document);
 }

@@ -27,6 +27,11 @@ interface Grant {
 }
 
 const GRANT_KEYS = ["file", "generation", "mode"];
+// Exactly three string members in the text. With three distinct keys after
+// parsing this rules out a repeated member, which JSON.parse would hide.
+const jsonString = String.raw`"(?:[^"\\]|\\.)*"`;
+const member = String.raw`\s*${jsonString}\s*:\s*${jsonString}\s*`;
+const threeMembers = new RegExp(String.raw`^\s*\{${member},${member},${member}\}\s*$`);
 
 function readGrant(text: string): Grant | null {
   let value: unknown;
@@ -36,6 +41,7 @@ function readGrant(text: string): Grant | null {
     return null;
   }
   if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
+  if (!threeMembers.test(text)) return null;
   const record = value as Record<string, unknown>;
   const keys = Object.keys(record).sort();
   if (keys.length !== GRANT_KEYS.length || keys.some((key, i) => key !== GRANT_KEYS[i])) return null;

@@ -107,6 +107,9 @@ describe("managed start", () => {
     ["an empty file name", (folder) => {
       writeFileSync(path.join(folder, "access.json"), JSON.stringify({ mode: "read", file: "", generation: "g" }));
     }],
+    ["a repeated member", (folder) => {
+      writeFileSync(path.join(folder, "access.json"), '{"mode":"summary","mode":"read","file":"/tmp/a.csv","generation":"g"}');
+    }],
     ["not JSON", (folder) => writeFileSync(path.join(folder, "access.json"), "mode=read")],
     ["a summary in another folder", (folder) => {
       writeFileSync(path.join(folder, "access.json"), JSON.stringify({ mode: "summary", file: path.join(folder, "..", "summary.json"), generation: "g" }));
@@ -122,6 +125,15 @@ describe("managed start", () => {
       assert.equal(result.stdout, "");
     });
   }
+
+  test("a grant with its members in another order and white space between them starts", async () => {
+    const { folder, script } = connectorFolder();
+    const grant = { generation: "17", file: path.join(folder, "summary.json"), mode: "summary" };
+    writeFileSync(path.join(folder, "access.json"), `\n${JSON.stringify(grant, null, 2)}\n`);
+    const server = await startServer(["--managed"], { script });
+    assert.deepEqual((await server.client.listTools()).tools.map((tool) => tool.name), ["get_budget_summary"]);
+    await server.close();
+  });
 
   test("a grant naming a relative CSV fails the form check", async () => {
     const { folder, script } = connectorFolder();

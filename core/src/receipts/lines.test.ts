@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { findReceiptDate, splitReceiptLines } from "./lines";
-import { labelKey, priceValue, pricePattern } from "./patterns";
+import { labelKey, priceCents, pricePattern } from "./patterns";
 
 describe("splitReceiptLines", () => {
   test.each<[string, string, string[]]>([
@@ -58,18 +58,19 @@ describe("findReceiptDate", () => {
 
 describe("pricePattern", () => {
   test.each<[string, string | null, number | null, string]>([
-    ["Milk 6.99", "6.99", 6.99, "Milk"],
-    ["Milk 6.99 TX", "6.99 ", 6.99, "Milk"],
-    ["Milk $ 6.99 *", "$ 6.99 ", 6.99, "Milk"],
-    ["Total 12,99", "12,99", 12.99, "Total"],
-    ["Total 12:99", "12:99", 12.99, "Total"],
-    ["Total 1,234.56", "1,234.56", 1234.56, "Total"],
-    ["Total 1,234,567,890.12", "1,234,567,890.12", 1234567890.12, "Total"],
-    ["Coupon 1.00-", "1.00-", 1, "Coupon"],
-    ["Coupon (1.00)", "(1.00)", 1, "Coupon"],
-    ["Coupon - 1.00", "- 1.00", 1, "Coupon"],
-    ["Refund 2.00 CR", "2.00 CR", 2, "Refund"],
+    ["Milk 6.99", "6.99", 699, "Milk"],
+    ["Milk 6.99 TX", "6.99 ", 699, "Milk"],
+    ["Milk $ 6.99 *", "$ 6.99 ", 699, "Milk"],
+    ["Total 12,99", "12,99", 1299, "Total"],
+    ["Total 12:99", "12:99", 1299, "Total"],
+    ["Total 1,234.56", "1,234.56", 123456, "Total"],
+    ["Total 1,234,567,890.12", "1,234,567,890.12", 123456789012, "Total"],
+    ["Coupon 1.00-", "1.00-", 100, "Coupon"],
+    ["Coupon (1.00)", "(1.00)", 100, "Coupon"],
+    ["Coupon - 1.00", "- 1.00", 100, "Coupon"],
+    ["Refund 2.00 CR", "2.00 CR", 200, "Refund"],
     ["Total 1,299", null, null, ""],
+    ["Total 12. 99", "12. 99", 1299, "Total"],
     ["Total 12.9", null, null, ""],
     ["Milk 6.99 ABC", null, null, ""],
     ["Item 12345678901.00", null, null, ""],
@@ -80,7 +81,7 @@ describe("pricePattern", () => {
       return;
     }
     expect(match?.[1]).toBe(priceText);
-    expect(priceValue(priceText)).toBe(value);
+    expect(priceCents(priceText)).toBe(value);
     expect(line.slice(0, match!.index)).toBe(label);
   });
 });

@@ -29,18 +29,15 @@ export const summaryLabel =
   /^(?:sub ?total|items? sold|items? count|total items?|savings|total sav(?:ed|ings?)?|you saved|total disc(?:ounts?)?|number of items|member(ship)? (?:no|id|number)|rewards? balance|total coupons?|amount saved|taxable|tax exempt|total non taxable|instant savings total|non taxable|bob count)\b/;
 
 /**
- * The value of a price text: only digits and separators count; a "," or ":"
- * before the last two digits is the decimal point, other commas group
- * thousands (12,99 and 12:99 are 12.99; 1,234.56 is 1234.56).
+ * The value of a price text in integer cents, read straight from its
+ * digits: only digits and separators count; a "," or ":" before the last two
+ * digits is the decimal point, other commas group thousands (12,99 and 12:99
+ * are 1299 cents; 1,234.56 is 123456).
  */
-export function priceValue(priceText: string): number {
+export function priceCents(priceText: string): number {
   const kept = priceText.replace(/[^\d.,:]/g, "");
-  const separatorAt = kept.length - 3;
-  const separator = kept.charAt(separatorAt);
-  const text = separator === "," || separator === ":"
-    ? `${kept.slice(0, separatorAt)}.${kept.slice(separatorAt + 1)}`
-    : kept;
-  return Number(text.replace(/,/g, ""));
+  const whole = kept.slice(0, -3).replace(/,/g, "");
+  return Number(`${whole}${kept.slice(-2)}`);
 }
 
 /** The label without leading or trailing runs of asterisks, trimmed. */

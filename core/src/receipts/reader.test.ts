@@ -135,6 +135,7 @@ describe("parseReceipt", () => {
     ["a price of zero", "Bag 0.00"],
     ["a label without letters", "#### 5.00"],
     ["a clock time", "Closes 21:30"],
+    ["a price above 1,000,000,000", "Yacht 1,000,000,000.01"],
   ])("skips %s", (_, line) => {
     expect(read(`Shop\n${line}`).lines).toEqual([]);
   });
@@ -151,6 +152,10 @@ describe("parseReceipt", () => {
     ["1,234.56", "1234.56"],
   ])("a total of %s reads as %s", (price, total) => {
     expect(read(`Shop\nTotal ${price}`).total).toBe(total);
+  });
+
+  test("a price of exactly 1,000,000,000 is read", () => {
+    expect(items("Shop\nYacht 1,000,000,000.00")).toEqual([["Yacht", "1000000000.00"]]);
   });
 
   test("a price without decimals is no price", () => {

@@ -3,10 +3,9 @@
 // payment by shop card, gift card or store credit. One pass over the lines.
 
 import type { BudgetDocument } from "../records";
-import { toCents } from "../money";
 import { amountCents, centsText, cutText, maxReceiptLines, type PrepaidCard, type PrepaidLabel, type ReceiptDraft, type ReceiptLine } from "./draft";
 import { findReceiptDate, splitReceiptLines } from "./lines";
-import { dueLabel, labelKey, paymentLabel, priceValue, pricePattern, subtotalLabel, summaryLabel, taxLabel, totalLabel } from "./patterns";
+import { dueLabel, labelKey, paymentLabel, priceCents, pricePattern, subtotalLabel, summaryLabel, taxLabel, totalLabel } from "./patterns";
 import { learnCategories, validBarcode } from "./suggestions";
 
 export const receiptTooLongMessage = "Choose one receipt at a time.";
@@ -17,7 +16,7 @@ export const maxReceiptText = 60_000;
 /** Longer lines are not examined. */
 const maxLineLength = 1_024;
 const maxDescription = 500;
-const maxPrice = 1_000_000_000;
+const maxPriceCents = 100_000_000_000;
 
 const costco = /\bcostco\b/i;
 const merchantShape = /^\p{L}[\p{L} .&'’-]{1,80}$/u;
@@ -85,9 +84,8 @@ export function parseReceipt(text: string, budget: Pick<BudgetDocument, "categor
     const label = line.slice(0, price.index);
     const key = labelKey(label);
     const priceText = price[1]!;
-    const value = priceValue(priceText);
-    if (!Number.isFinite(value) || value > maxPrice) continue;
-    const cents = toCents(value);
+    const cents = priceCents(priceText);
+    if (!Number.isSafeInteger(cents) || cents > maxPriceCents) continue;
 
     const isTotal = totalLabel.test(key);
     const isDue = dueLabel.test(key);

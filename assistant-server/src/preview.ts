@@ -42,6 +42,31 @@ interface UndoRecord {
   expires: number;
 }
 
+/**
+ * True when two records have identical JSON forms. Flat records are compared
+ * key by key first, which is much cheaper on a large ledger and implies equal
+ * JSON; anything else falls back to comparing the JSON texts.
+ */
+function sameRecord(a: object, b: object): boolean {
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  const keys = Object.keys(left);
+  const otherKeys = Object.keys(right);
+  let shallowEqual = keys.length === otherKeys.length;
+  for (let i = 0; shallowEqual && i < keys.length; i += 1) {
+    const key = keys[i];
+    if (key !== otherKeys[i]) shallowEqual = false;
+    else {
+      const x = left[key];
+      const y = right[key];
+      shallowEqual =
+        x === y ||
+        (typeof x === "object" && x !== null && typeof y === "object" && y !== null && JSON.stringify(x) === JSON.stringify(y));
+    }
+  }
+  return shallowEqual || JSON.stringify(a) === JSON.stringify(b);
+}
+
 /** Every record that differs between two budgets, in table and list order. */
 export function diffBudgets(before: BudgetDocument, after: BudgetDocument): ChangeDiff[] {
   const changes: ChangeDiff[] = [];
@@ -61,7 +86,7 @@ export function diffBudgets(before: BudgetDocument, after: BudgetDocument): Chan
       visited.add(id);
       const old = beforeById.get(id) ?? null;
       const next = afterById.get(id) ?? null;
-      if (old !== null && next !== null && JSON.stringify(old) === JSON.stringify(next)) continue;
+      if (old !== null && next !== null && sameRecord(old, next)) continue;
       if (changes.length === MAX_DIFFERENCES) throw new UserError(TOO_MANY_CHANGES);
       changes.push({ table, before: old, after: next });
     }

@@ -8,7 +8,9 @@ import { matchKey } from "./suggestions";
  * A price ending the line, followed at most by a one- or two-letter tax flag
  * or an asterisk. Group 1 is the price text; the match begins at the
  * whitespace before it (or at the line's start), and what comes before the
- * match is the line's label.
+ * match is the line's label. Meant for lines from splitReceiptLines, whose
+ * white-space runs are single spaces: on raw text with long runs of white
+ * space the pattern backtracks heavily.
  */
 export const pricePattern =
   /(?:^|\s)([-(]?\s*\$?\s*-?\s*(?:\d{1,3}(?:,\d{3})+|\d{1,10})[.,:]\s*\d{2}\s*(?:-|\)|CR\b)?)\s*(?:[A-Z]{1,2}|\*)?$/i;

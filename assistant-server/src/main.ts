@@ -28,6 +28,11 @@ async function main(): Promise<void> {
     process.stdin.destroy();
     return;
   }
+  // A client that goes away mid-answer leaves nothing to report to.
+  process.stdout.on("error", () => {
+    process.exitCode = 1;
+    process.stdin.destroy();
+  });
   // The transport closes the connection by itself only when a message
   // outgrows its input buffer; the process then ends instead of lingering
   // on an input it no longer reads.

@@ -83,7 +83,7 @@ std::optional<std::string> gtk_accelerator(const std::string& accelerator) {
       {"option", "<Alt>"},        {"super", "<Super>"},              {"meta", "<Super>"}};
   static const std::map<std::string, std::string> keys = {
       {",", "comma"},      {".", "period"},     {"/", "slash"},       {";", "semicolon"}, {"=", "equal"},
-      {"-", "minus"},      {"plus", "plus"},    {"space", "space"},   {"tab", "Tab"},     {"enter", "Return"},
+      {"-", "minus"},      {"+", "plus"},  {"plus", "plus"},    {"space", "space"},   {"tab", "Tab"},     {"enter", "Return"},
       {"escape", "Escape"}, {"esc", "Escape"},  {"backspace", "BackSpace"}, {"delete", "Delete"}};
   if (accelerator.empty()) return std::nullopt;
   std::vector<std::string> parts;

@@ -128,6 +128,9 @@ export async function writeLedgerAtomically(
     );
     try {
       await temp.writeFile(text, "utf8");
+      // Private while it is written; the replaced file keeps its own mode.
+      const { mode } = await fsp.lstat(csvPath);
+      await temp.chmod(mode & 0o7777);
       await temp.sync();
     } finally {
       await temp.close();

@@ -2,7 +2,7 @@
 // of a write has to be reached.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import * as path from "node:path";
 import { after, describe, test } from "node:test";
 import { guardedRead, UserError, writeLedgerAtomically } from "../src/files";
@@ -70,11 +70,12 @@ describe("writeLedgerAtomically", () => {
 
   test("replaces the file, gives the new fingerprint and leaves nothing beside it", async () => {
     const ledger = writeFixture();
+    chmodSync(ledger.csv, 0o640);
     const next = ledger.text.replace("Weekly shop", "Weekly groceries");
     const version = await writeLedgerAtomically(ledger.csv, sha256(ledger.text), next, noop, validate);
     assert.equal(version, sha256(readFileSync(ledger.csv)));
     assert.equal(readFileSync(ledger.csv, "utf8"), next);
-    assert.equal(statSync(ledger.csv).mode & 0o777, 0o600);
+    assert.equal(statSync(ledger.csv).mode & 0o777, 0o640, "the replaced file keeps its mode");
     assert.deepEqual(readdirSync(ledger.dir), ["Home.csv"]);
   });
 

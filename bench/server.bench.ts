@@ -8,7 +8,7 @@ import { performance } from "node:perf_hooks";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { emptyBudget, type Transaction } from "../core/src/records";
-import { writeLedgerCsv } from "../core/src/ledgerCsv";
+import { readLedgerCsv, writeLedgerCsv } from "../core/src/ledgerCsv";
 
 const script = process.env.QM_SERVER_SCRIPT!;
 const dir = process.env.QM_BENCH_DIR!;
@@ -61,6 +61,15 @@ async function timed(client: Client, name: string, args: Record<string, unknown>
 const text = ledger();
 writeFileSync(csv, text);
 console.log(`ledger: 50,000 transactions, ${(Buffer.byteLength(text) / 1_048_576).toFixed(2)} MiB`);
+
+// The shared reader is the floor of every ledger tool: each call reads the file afresh.
+const parses: number[] = [];
+for (let i = 0; i < 5; i += 1) {
+  const began = performance.now();
+  readLedgerCsv(text);
+  parses.push(performance.now() - began);
+}
+console.log(`readLedgerCsv of this ledger in-process: median ${median(parses).toFixed(1)} ms`);
 
 const starts: number[] = [];
 for (let i = 0; i < 7; i += 1) {

@@ -72,8 +72,12 @@ std::string request_path(std::string_view address_path) {
 }
 
 std::string resolve_asset_key(const AssetIndex& index, std::string_view path) {
-  const std::string base = "/" + std::string(path);
-  for (const std::string& key : {base, base + ".html", base + "/index.html", std::string("/index.html")}) {
+  std::string base = "/";
+  base.append(path);
+  std::string candidates[4] = {base, base, base, "/index.html"};
+  candidates[1].append(".html");
+  candidates[2].append("/index.html");
+  for (const std::string& key : candidates) {
     if (index.find(key)) return key;
   }
   return "";

@@ -97,6 +97,19 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   } else if (op == "resize") {
     gtk_window_resize(g_parts.window, m.value("width", 100), m.value("height", 100));
     reply_json(reply, value, nullptr);
+  } else if (op == "answer-dialog") {
+    // Answers the open message box as the user would: OK or Cancel.
+    bool answered = false;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next) {
+      if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+        gtk_dialog_response(GTK_DIALOG(l->data), m.value("ok", false) ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+        answered = true;
+        break;
+      }
+    }
+    g_list_free(tops);
+    reply_json(reply, value, answered);
   } else if (op == "focus") {
     gtk_window_present(g_parts.window);
     gtk_widget_grab_focus(GTK_WIDGET(g_parts.web_view));

@@ -134,6 +134,26 @@ try {
     report("Close Window ends the program with status 0", run.code === 0 && !run.timedOut, { code: run.code, signal: run.signal, timedOut: run.timedOut });
   }
 
+  // 1b. Link clicks: the opener's click rule and scope, with a stand-in
+  // browser registered as the https handler.
+  {
+    const home = join(work, "links");
+    const opened = join(work, "opened.txt");
+    const browser = join(work, "fake-browser.sh");
+    writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    spawnSync("chmod", ["+x", browser]);
+    mkdirSync(join(home, "data", "applications"), { recursive: true });
+    mkdirSync(join(home, "config"), { recursive: true });
+    writeFileSync(join(home, "data", "applications", "qm-fake-browser.desktop"), `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`);
+    writeFileSync(join(home, "config", "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=qm-fake-browser.desktop\nx-scheme-handler/http=qm-fake-browser.desktop\n");
+    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: join(here, "link_checks.js") } });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("link checks finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
+    await new Promise((r) => setTimeout(r, 500));
+    const got = existsSync(opened) ? readFileSync(opened, "utf8").trim().split("\n") : [];
+    report("only addresses in the opener's scope were opened", JSON.stringify(got) === JSON.stringify(["https://app.quillmoor.com/privacy", "https://nodejs.org/en/download"]), got);
+  }
+
   // 2. Local storage survives a restart, also under another executable name;
   // arguments change nothing.
   {

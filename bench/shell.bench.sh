@@ -27,7 +27,7 @@ const script = `(async () => {
 
 function xvfb() {
   return new Promise((ok, fail) => {
-    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
     let b = "";
     x.stdio[3].on("data", (d) => { b += d; if (b.includes("\n")) ok({ x, display: ":" + b.trim() }); });
     setTimeout(() => fail(new Error("Xvfb did not start")), 15000);

@@ -9,9 +9,16 @@
 // content changes, so an unchanged page does not relink the program. Without a
 // dist/ folder it writes an empty table (a clean clone still builds).
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, unlinkSync, writeFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { join, relative, resolve, sep } from "node:path";
-import { brotliCompressSync, constants } from "node:zlib";
+import { promisify } from "node:util";
+import { brotliCompress, constants } from "node:zlib";
+
+const compress = promisify(brotliCompress);
+
+// More compressions at once than libuv's default four.
+process.env.UV_THREADPOOL_SIZE ??= String(Math.min(16, availableParallelism()));
 
 const [distArg, outArg] = process.argv.slice(2);
 if (!distArg || !outArg) {
@@ -52,23 +59,25 @@ if (files.length === 0) console.warn(`pack-assets: no built page in ${dist}; the
 const assets = [];
 const scriptHashes = [];
 const inlineHashes = [];
+const pending = [];
 for (const file of files) {
   const key = "/" + relative(dist, file).split(sep).join("/");
   const raw = readFileSync(file);
   const digest = sha256(raw).toString("hex");
-  const brName = `${digest}.br`;
-  const brPath = join(brDir, brName);
+  const brPath = join(brDir, `${digest}.br`);
   if (!(cache[digest] && existsSync(brPath))) {
-    const compressed = brotliCompressSync(raw, {
-      params: {
-        [constants.BROTLI_PARAM_QUALITY]: 11,
-        [constants.BROTLI_PARAM_SIZE_HINT]: raw.length,
-      },
-    });
-    writeFileSync(brPath, compressed);
+    // Compressions run on the thread pool, several at a time.
+    pending.push(
+      compress(raw, {
+        params: {
+          [constants.BROTLI_PARAM_QUALITY]: 11,
+          [constants.BROTLI_PARAM_SIZE_HINT]: raw.length,
+        },
+      }).then((compressed) => writeFileSync(brPath, compressed)),
+    );
   }
   nextCache[digest] = true;
-  assets.push({ key, brPath, size: statSync(brPath).size, rawSize: raw.length, digest });
+  assets.push({ key, brPath, rawSize: raw.length, digest });
   if (key.endsWith(".js")) scriptHashes.push(policyHash(raw));
   if (key.endsWith(".html")) {
     const html = raw.toString("utf8");
@@ -80,6 +89,12 @@ for (const file of files) {
       if (m[1].length > 0) inlineHashes.push({ page: key, style: true, hash: policyHash(Buffer.from(m[1])) });
     }
   }
+}
+await Promise.all(pending);
+for (const a of assets) a.size = statSync(a.brPath).size;
+// Streams of files that are no longer in the page.
+for (const name of readdirSync(brDir)) {
+  if (!nextCache[name.replace(/\.br$/, "")]) unlinkSync(join(brDir, name));
 }
 
 const contentId = createHash("sha256")

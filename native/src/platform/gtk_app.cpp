@@ -254,7 +254,11 @@ class GtkShell final : public shell::AppHandle,
   }
   std::optional<std::string> pick_save_file(const std::string& title, const FileFilter& filter,
                                             const std::string& proposed_name) override {
-    return save_file(title, {filter}, proposed_name);
+    // The ledger refuses an existing file itself ("Choose a new name..."), so
+    // its save dialog does not offer to replace one.
+    std::optional<std::string> out;
+    run_on_main([&] { out = run_file_chooser(true, title, {filter}, proposed_name, false); });
+    return out;
   }
   bool confirm(const std::string& title, const std::string& message, const std::string& ok_label,
                const std::string& cancel_label) override {
@@ -269,13 +273,13 @@ class GtkShell final : public shell::AppHandle,
   // ---- PageDialogs
   std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters) override {
     std::optional<std::string> out;
-    run_on_main([&] { out = run_file_chooser(false, title, filters, ""); });
+    run_on_main([&] { out = run_file_chooser(false, title, filters, "", false); });
     return out;
   }
   std::optional<std::string> save_file(const std::string& title, const std::vector<FileFilter>& filters,
                                        const std::string& default_path) override {
     std::optional<std::string> out;
-    run_on_main([&] { out = run_file_chooser(true, title, filters, default_path); });
+    run_on_main([&] { out = run_file_chooser(true, title, filters, default_path, true); });
     return out;
   }
 
@@ -296,7 +300,8 @@ class GtkShell final : public shell::AppHandle,
   }
 
   std::optional<std::string> run_file_chooser(bool save, const std::string& title,
-                                              const std::vector<FileFilter>& filters, const std::string& default_path) {
+                                              const std::vector<FileFilter>& filters, const std::string& default_path,
+                                              bool confirm_overwrite) {
     GtkFileChooserNative* d = gtk_file_chooser_native_new(
         title.empty() ? (save ? "Save" : "Open") : title.c_str(), window_,
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
@@ -325,7 +330,7 @@ class GtkShell final : public shell::AppHandle,
       gtk_file_chooser_add_filter(chooser, ff);  // takes the floating reference
     }
     if (save) {
-      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, confirm_overwrite);
       if (!default_path.empty()) {
         std::filesystem::path p(default_path);
         if (p.is_absolute() && p.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
@@ -490,10 +495,14 @@ class GtkShell final : public shell::AppHandle,
     std::string address(uri);
     std::string rest = address.substr(std::string(config::kPageOrigin).size());
     host::PageResponse r = host::serve_page_request(assets_, rest);
-    GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+    // The decompressed content moves into the stream without another copy.
+    auto* body = new std::string(std::move(r.body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    const gint64 length = static_cast<gint64>(body->size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     g_object_unref(stream);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(r.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());

@@ -14,6 +14,10 @@
     }
   };
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  // Waits until `cond` holds (or 5 s pass): the window acts asynchronously.
+  const until = async (cond) => {
+    for (let i = 0; i < 50 && !(await cond()); i++) await sleep(100);
+  };
   try {
     for (let i = 0; i < 100 && !(document.querySelector("#app") && document.querySelector("#app").children.length); i++) await sleep(100);
     check("page mounted on #app", document.querySelector("#app").children.length > 0, location.href);
@@ -22,8 +26,8 @@
     check("web view opens at 1330 x 890", g.webWidth === 1330 && g.webHeight === 890, g);
     check("window title", g.title === "Quillmoor", g.title);
     await test({ op: "resize", width: 100, height: 100 });
-    await sleep(400);
-    const small = await test({ op: "geometry" });
+    let small = g;
+    await until(async () => (small = await test({ op: "geometry" })).webWidth !== 1330);
     check("web view never smaller than 520 x 540", small.webWidth === 520 && small.webHeight === 540, small);
     await test({ op: "resize", width: 1330, height: g.windowHeight });
     await sleep(300);
@@ -81,7 +85,7 @@
     input.focus();
     input.setSelectionRange(0, 0);
     await test({ op: "menu", path: "Edit/Select All" });
-    await sleep(400);
+    await until(() => input.selectionEnd !== 0);
     check("Select All selects the focused field", input.selectionStart === 0 && input.selectionEnd === 11, [input.selectionStart, input.selectionEnd]);
     input.remove();
 

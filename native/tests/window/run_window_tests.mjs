@@ -32,7 +32,7 @@ const report = (name, ok, detail) => {
 // A private display; Xvfb tells its number through -displayfd.
 function startXvfb() {
   return new Promise((resolveX, reject) => {
-    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"], {
+    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
     let buf = "";
@@ -150,7 +150,8 @@ try {
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
     report("link checks finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
     await new Promise((r) => setTimeout(r, 500));
-    const got = existsSync(opened) ? readFileSync(opened, "utf8").trim().split("\n") : [];
+    // The stand-in browser starts once per address, in any order.
+    const got = existsSync(opened) ? readFileSync(opened, "utf8").trim().split("\n").sort() : [];
     report("only addresses in the opener's scope were opened", JSON.stringify(got) === JSON.stringify(["https://app.quillmoor.com/privacy", "https://nodejs.org/en/download"]), got);
   }
 
@@ -194,7 +195,10 @@ try {
   report("window test harness", false, String(e));
 } finally {
   if (xvfb) xvfb.proc.kill("SIGKILL");
-  rmSync(work, { recursive: true, force: true });
+  // Web processes may still be writing their caches as they end.
+  try {
+    rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  } catch {}
 }
 
 if (failures) {

@@ -114,7 +114,10 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
   if (exists && !S_ISREG(old.st_mode)) return false;
 
   const fs::path folder = target.parent_path();
-  std::string tmpl = (folder / ("." + target.filename().string() + ".tmpXXXXXX")).string();
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".tmpXXXXXX";
+  std::string tmpl = (folder / temp_name).string();
   Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
   const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~process_umask());

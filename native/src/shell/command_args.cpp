@@ -75,7 +75,9 @@ std::optional<std::string> ArgReader::one_of(const std::string& key, const std::
   std::string expected;
   for (std::size_t i = 0; i < names.size(); ++i) {
     expected += (i == 0 ? "" : ", ");
-    expected += "`" + std::string(names[i]) + "`";
+    expected += '`';
+    expected += names[i];
+    expected += '`';
   }
   refuse(key, "unknown variant `" + s + "`, expected one of " + expected);
   return std::nullopt;

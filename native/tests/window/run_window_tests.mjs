@@ -182,6 +182,16 @@ try {
     report("second run exits 0", second.code === 0, { code: second.code });
   }
 
+  // 2b. Restart: the process service starts the program again.
+  {
+    const home = join(work, "restart");
+    mkdirSync(home, { recursive: true });
+    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: join(here, "restart_checks.js") } });
+    const checks = checksOf(run);
+    for (const c of checks) report(c.check, c.ok, c.detail);
+    report("restart ran once and the restarted program closed with 0", run.lines.filter((l) => l.restarting).length === 1 && checks.length === 1 && run.code === 0, { code: run.code, lines: run.lines, stderr: run.stderr.slice(-800) });
+  }
+
   // 3. No display: one line on stderr, status 101.
   {
     const env = baseEnv("", join(work, "nodisplay"));

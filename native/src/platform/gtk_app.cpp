@@ -478,6 +478,22 @@ class GtkShell final : public shell::AppHandle,
     return env;
   }
 
+  // The window's icon is the page's own install icon.
+  void set_window_icon() {
+    const host::Asset* icon = assets_.find("/icon-192x192.png");
+    auto png = icon ? host::decompress(*icon) : std::nullopt;
+    if (!png) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) return;
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window_, pixbuf);
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+  }
+
   // ---- page scheme
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
     static_cast<GtkShell*>(self)->serve(request);
@@ -716,6 +732,7 @@ RunOutcome GtkShell::run() {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, std::string(w.title).c_str());
   gtk_window_set_resizable(window_, w.resizable);
+  set_window_icon();
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box_);
   gtk_widget_set_size_request(GTK_WIDGET(web_view_), w.min_width, w.min_height);

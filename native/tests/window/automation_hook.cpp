@@ -110,6 +110,34 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
     }
     g_list_free(tops);
     reply_json(reply, value, answered);
+  } else if (op == "answer-file-dialog") {
+    // Chooses `path` in the open file dialog, or cancels it.
+    bool answered = false;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next) {
+      if (!GTK_IS_FILE_CHOOSER_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(l->data);
+      if (m.value("cancel", false)) {
+        gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+      } else {
+        const std::string path = m.value("path", "");
+        if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+          gchar* dir = g_path_get_dirname(path.c_str());
+          gchar* base = g_path_get_basename(path.c_str());
+          gtk_file_chooser_set_current_folder(chooser, dir);
+          gtk_file_chooser_set_current_name(chooser, base);
+          g_free(dir);
+          g_free(base);
+        } else {
+          gtk_file_chooser_set_filename(chooser, path.c_str());
+        }
+        gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_ACCEPT);
+      }
+      answered = true;
+      break;
+    }
+    g_list_free(tops);
+    reply_json(reply, value, answered);
   } else if (op == "focus") {
     gtk_window_present(g_parts.window);
     gtk_widget_grab_focus(GTK_WIDGET(g_parts.web_view));

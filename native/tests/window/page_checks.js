@@ -48,6 +48,21 @@
     const both = await Promise.all([outcome("assistant_status", {}), outcome("assistant_status", {})]);
     check("two calls answered each", both.every((b) => typeof b.err === "string"), both);
 
+    // The save dialog runs on the window's thread while the call waits; the
+    // chosen file may then be written and read, and nothing else.
+    const target = "__FILE__";
+    const saving = outcome("plugin:dialog|save", { options: { defaultPath: "backup.json", filters: [{ name: "Budget backup", extensions: ["json"] }] } });
+    await until(() => test({ op: "answer-file-dialog", path: target }));
+    const saved = await saving;
+    check("save dialog resolves with the chosen path", saved.ok === target, saved);
+    const w1 = await outcome("plugin:fs|write_text_file", { path: target, text: "{\"budget\":1}" });
+    const back = await outcome("plugin:fs|read_text_file", { path: target });
+    check("the chosen file is written and read back", w1.ok === null && back.ok === "{\"budget\":1}", [w1, back]);
+    const opening = outcome("plugin:dialog|open", { options: { filters: [{ name: "Budget backup", extensions: ["json"] }], multiple: false } });
+    await until(() => test({ op: "answer-file-dialog", cancel: true }));
+    const cancelled = await opening;
+    check("a cancelled dialog resolves with null", cancelled.ok === null, cancelled);
+
     // Page host: types and headers.
     const icon = await fetch("./icon.svg");
     check("icon served as svg", icon.headers.get("content-type") === "image/svg+xml" && icon.headers.get("access-control-allow-origin") === "quillmoor://localhost", [...icon.headers]);

@@ -122,7 +122,9 @@ try {
     const home = join(work, "main");
     mkdirSync(home, { recursive: true });
     const script = join(work, "page_checks.js");
-    writeFileSync(script, readFileSync(join(here, "page_checks.js"), "utf8").replace("__SHOT__", join(artifacts, "window.png")));
+    const chosenFile = join(home, "chosen", "backup.json");
+    mkdirSync(dirname(chosenFile), { recursive: true });
+    writeFileSync(script, readFileSync(join(here, "page_checks.js"), "utf8").replace("__SHOT__", join(artifacts, "window.png")).replace("__FILE__", chosenFile));
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {
@@ -131,6 +133,7 @@ try {
     });
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
     report("page checks finished", run.lines.some((l) => l.done), run.stderr.slice(-2000));
+    report("the chosen file holds what the page wrote", existsSync(chosenFile) && readFileSync(chosenFile, "utf8") === '{"budget":1}');
     report("Close Window ends the program with status 0", run.code === 0 && !run.timedOut, { code: run.code, signal: run.signal, timedOut: run.timedOut });
   }
 

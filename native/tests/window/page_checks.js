@@ -63,6 +63,12 @@
     const cancelled = await opening;
     check("a cancelled dialog resolves with null", cancelled.ok === null, cancelled);
 
+    // A command's own dialog is shown the same way while its worker waits.
+    const picking = outcome("ledger_pick", { create: false, text: "" });
+    await until(() => test({ op: "answer-file-dialog", cancel: true }));
+    const picked = await picking;
+    check("a command's cancelled dialog resolves its call with null", picked.ok === null, picked);
+
     // Page host: types and headers.
     const icon = await fetch("./icon.svg");
     check("icon served as svg", icon.headers.get("content-type") === "image/svg+xml" && icon.headers.get("access-control-allow-origin") === "quillmoor://localhost", [...icon.headers]);

@@ -1,0 +1,55 @@
+// Fixture of the overview benchmark: a budget of 49,999 transactions spread
+// over six years, with a few monthly schedules already posted through today,
+// in its stored form. One save in the benchmark takes it to 50,000.
+import { emptyBudget } from "../core/src/records";
+import { toDocument } from "../core/src/repair";
+import type { RecurringTransaction, Transaction } from "../core/src/records";
+
+const payees = ["Cedar Street Market", "Corner coffee", "Transit pass", "Pine & Hearth", "Power bill", "Market Hall"];
+const expenseCategories = ["5", "6", "7", "8", "9", "10", "11", "12"];
+
+export function overviewBenchBudget(count: number, today: string): string {
+  const transactions: Transaction[] = [];
+  const startYear = 2019;
+  for (let i = 0; i < count; i++) {
+    const year = startYear + (i % 7);
+    const month = String(((i >> 3) % 12) + 1).padStart(2, "0");
+    const day = String(((i * 7) % 28) + 1).padStart(2, "0");
+    let date = `${year}-${month}-${day}`;
+    if (date > "2025-03-31") date = `2024-${month}-${day}`;
+    const kind = i % 20;
+    const entry: Transaction =
+      kind === 0
+        ? { id: `b${i}`, amount: 2400 + (i % 50), type: "income", category: "1", description: "Payroll", date, isRecurring: false }
+        : kind === 1
+          ? { id: `b${i}`, amount: 75, type: "savings", category: "13", description: "", date, isRecurring: false }
+          : {
+              id: `b${i}`,
+              amount: (((i * 7919) % 20000) + 1) / 100,
+              type: "expense",
+              category: expenseCategories[i % expenseCategories.length],
+              description: `${payees[i % payees.length]} ${i % 97}`,
+              date,
+              isRecurring: false,
+            };
+    if (kind === 7) entry.refund = true;
+    if (i % 5 === 0) entry.tags = ["household"];
+    transactions.push(entry);
+  }
+  const schedule = (id: string, category: string, day: string, amount: number): RecurringTransaction => ({
+    id,
+    amount,
+    type: "expense",
+    category,
+    description: `Schedule ${id}`,
+    startDate: `2025-01-${day}`,
+    lastGenerated: today,
+    frequency: "monthly",
+  });
+  const recurringTransactions = [
+    schedule("rent", "5", "28", 1450),
+    schedule("power", "8", "18", 92.5),
+    schedule("gym", "10", "21", 35),
+  ];
+  return JSON.stringify(toDocument({ ...emptyBudget(), transactions, recurringTransactions }));
+}

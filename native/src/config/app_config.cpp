@@ -31,6 +31,13 @@ std::string_view service_origin() { return QM_SERVICE_ORIGIN; }
 std::string_view maker_site_origin() { return QM_MAKER_SITE_ORIGIN; }
 std::string_view node_download_page() { return QM_NODE_DOWNLOAD_PAGE; }
 std::string_view product_origin() { return QM_PRODUCT_ORIGIN; }
+std::string_view dev_server_url() {
+#ifdef QM_DEV_SERVER_URL
+  return QM_DEV_SERVER_URL;
+#else
+  return "";
+#endif
+}
 
 UpdaterSettings updater_settings() {
   UpdaterSettings s;

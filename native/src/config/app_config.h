@@ -46,6 +46,9 @@ std::string_view service_origin();      // the product's web service, https
 std::string_view maker_site_origin();   // the maker's web site, https
 std::string_view node_download_page();  // the Node.js download page
 std::string_view product_origin();      // the product database used by receipts, https
+// The development server the window loads instead of the embedded page, in a
+// build made for development only; empty otherwise.
+std::string_view dev_server_url();
 
 struct UpdaterSettings {
   std::vector<std::string> endpoints;

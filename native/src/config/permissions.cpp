@@ -144,7 +144,15 @@ bool is_local_page_url(std::string_view url) {
   UriPtr u = parse_uri(url);
   if (!u) return false;
   auto o = origin_of(u.get());
-  return o && o->scheme == kPageScheme && o->host == kPageHost && o->port == -1;
+  if (!o) return false;
+  if (o->scheme == kPageScheme && o->host == kPageHost && o->port == -1) return true;
+  // A development build serves the page from its development server instead.
+  if (!dev_server_url().empty()) {
+    UriPtr d = parse_uri(dev_server_url());
+    auto dev = d ? origin_of(d.get()) : std::nullopt;
+    return dev && *dev == *o;
+  }
+  return false;
 }
 
 bool url_pattern_matches(std::string_view pattern, std::string_view url) {

@@ -501,7 +501,7 @@ class GtkShell final : public shell::AppHandle,
 
   void serve(WebKitURISchemeRequest* request) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    if (!uri || !config::is_local_page_url(uri)) {
+    if (!uri || !g_str_has_prefix(uri, "quillmoor://") || !config::is_local_page_url(uri)) {
       GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Unknown page address.");
       webkit_uri_scheme_request_finish_error(request, err);
       g_error_free(err);
@@ -758,7 +758,9 @@ RunOutcome GtkShell::run() {
 
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
-  webkit_web_view_load_uri(web_view_, (std::string(config::kPageOrigin) + "/").c_str());
+  const std::string page = config::dev_server_url().empty() ? std::string(config::kPageOrigin) + "/"
+                                                              : std::string(config::dev_server_url());
+  webkit_web_view_load_uri(web_view_, page.c_str());
   gtk_main();
   ledger::drain_ledger_writes(std::chrono::seconds(2));
   return out;

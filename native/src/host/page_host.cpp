@@ -114,11 +114,9 @@ std::string page_policy(const AssetIndex& index, std::string_view key) {
   std::vector<std::string> scripts = index.script_hashes();
   auto own_scripts = index.inline_hashes(key, false);
   scripts.insert(scripts.end(), own_scripts.begin(), own_scripts.end());
-  // Inline style hashes would switch off 'unsafe-inline' for styles, which
-  // the interface's style attributes need, so they go out only when the page
-  // has inline style blocks at all.
-  auto styles = index.inline_hashes(key, true);
-  return config::content_security_policy(scripts, styles);
+  // Inline styles are already allowed by 'unsafe-inline'; adding their hashes
+  // to style-src would switch that off for the page's style attributes.
+  return config::content_security_policy(scripts);
 }
 
 PageResponse serve_page_request(const AssetIndex& index, std::string_view address_path) {

@@ -132,6 +132,19 @@ TEST(PageHost, ThePageCarriesThePolicyAndScriptsDoNot) {
   EXPECT_EQ(serve_page_request(AssetIndex(AssetTable{}), "/").status, 404);
 }
 
+TEST(Policy, APagesInlineScriptHashesJoinScriptSrcOnlyForThatPage) {
+  const InlineHash inline_hashes[] = {{"/index.html", false, "'sha256-inline-script'"},
+                                      {"/index.html", true, "'sha256-inline-style'"},
+                                      {"/about.html", false, "'sha256-other-page'"}};
+  const AssetTable table{kAssets, std::size(kAssets), kHashes, 1, inline_hashes, 3};
+  const std::string csp = page_policy(AssetIndex(table), "/index.html");
+  EXPECT_NE(csp.find("'wasm-unsafe-eval' 'sha256-NcFG924SlHfGQGG8hFEeEJDz1NgFlxPmZj3Us1sfdkI=' 'sha256-inline-script';"),
+            std::string::npos)
+      << csp;
+  EXPECT_EQ(csp.find("other-page"), std::string::npos);
+  EXPECT_NE(csp.find("style-src 'self' 'unsafe-inline';"), std::string::npos) << csp;
+}
+
 TEST(Policy, TenDirectivesWithoutTheBridgesHttpOrigin) {
   const std::string csp = qm::config::content_security_policy();
   EXPECT_EQ(csp.find("ipc.localhost"), std::string::npos);

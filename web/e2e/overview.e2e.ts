@@ -87,6 +87,13 @@ describe("overview", () => {
     // An empty form from the frame's add button (the expense default).
     await page.getByRole("button", { name: /^Add/ }).first().click();
     const form = dialog(page);
+    // A type change moves the category to the new type's first one.
+    expect(await form.getByLabel("Category").inputValue()).toBe("5");
+    await form.getByRole("button", { name: "Savings" }).click();
+    expect(await form.getByLabel("Category").inputValue()).toBe("13");
+    expect(await form.getByText("Refund · subtract from spending").count()).toBe(0);
+    await form.getByRole("button", { name: "Expense" }).click();
+    expect(await form.getByLabel("Category").inputValue()).toBe("5");
     await form.getByLabel("Amount (USD)").fill("120.50");
     await form.getByLabel("Date").fill("2025-03-20");
     expect(await form.textContent()).toContain("Future entries count toward your forecast until their date arrives.");

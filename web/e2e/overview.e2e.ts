@@ -213,6 +213,17 @@ describe("overview", () => {
     expect(await range.getAttribute("aria-valuetext")).toBe("Mar 1 $1,000.00");
     await page.keyboard.press("Tab");
     await expect.poll(() => page.locator(".chart-bubble").count()).toBe(0);
+    // The pointer: the very left edge is day 1, the right edge day 31.
+    const box = (await page.locator(".chart-drawing").boundingBox())!;
+    await page.mouse.move(box.x + 1, box.y + box.height / 2);
+    await expect.poll(() => page.locator(".chart-bubble").textContent()).toBe("Mar 1 · $1,000.00");
+    await page.mouse.move(box.x + box.width - 1, box.y + box.height / 2);
+    await expect.poll(() => page.locator(".chart-bubble").textContent()).toBe("Mar 31 · $800.00 forecast");
+    await page.mouse.down();
+    await page.mouse.up();
+    expect(await page.locator(".chart-bubble").textContent()).toBe("Mar 31 · $800.00 forecast");
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height + 60);
+    await expect.poll(() => page.locator(".chart-bubble").count()).toBe(0);
     // The dashed forecast runs from today's point to the month's end.
     expect(await page.locator(".forecast-line").count()).toBe(1);
     expect(await page.locator(".actual-line").getAttribute("d")).toMatch(/^M0 /);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { flushPromises, mount } from "@vue/test-utils";
+import { nextTick } from "vue";
 import { createMemoryHistory, createRouter } from "vue-router";
 import type { RecurringTransaction, Transaction } from "../../../../core/src/records";
 import Dashboard from "../Dashboard.vue";
@@ -19,7 +20,7 @@ async function mountPage(component: unknown = Dashboard, props: Record<string, u
     routes: ["/", "/transactions", "/graph", "/recurring", "/data"].map((path) => ({ path, component: blank })),
   });
   await router.push("/");
-  const wrapper = mount(component as never, { props, global: { plugins: [ctx.pinia, router] } });
+  const wrapper = mount(component as typeof EntryRow, { props: props as never, global: { plugins: [ctx.pinia, router] } });
   return { wrapper, router };
 }
 
@@ -50,7 +51,7 @@ describe("Dashboard", () => {
     expect(useWorkspaceStore().modal).toEqual({ type: "entry", kind: "income" });
 
     seed([], [{}]);
-    await wrapper.vm.$nextTick();
+    await nextTick();
     expect(wrapper.find(".welcome").exists()).toBe(false);
     expect(wrapper.find(".recent").text()).toContain("No posted transactions in March 2025.");
     await wrapper.find(".recent .link-button").trigger("click");
@@ -108,12 +109,12 @@ describe("Dashboard", () => {
     const ws = useWorkspaceStore();
     const { wrapper } = await mountPage();
     ws.selectMonth("2025-05");
-    await wrapper.vm.$nextTick();
+    await nextTick();
     expect(wrapper.find(".coming h2").text()).toBe("Coming up");
     expect(wrapper.findAll(".upcoming-row .chip").map((c) => c.text())).toEqual(["May 20"]);
     expect(wrapper.find(".recent").text()).toContain("No posted transactions in May 2025.");
     ws.selectMonth("2025-03");
-    await wrapper.vm.$nextTick();
+    await nextTick();
     const bars = wrapper.findAll(".bar-button");
     expect(bars.map((b) => b.find(".bar").attributes("style"))).toEqual([
       "height: 2%;",
@@ -127,7 +128,7 @@ describe("Dashboard", () => {
     expect(bars[3].attributes("title")).toBe("January 2025 · $400.00");
     await bars[3].trigger("click");
     expect(ws.month).toBe("2025-01");
-    await wrapper.vm.$nextTick();
+    await nextTick();
     expect(wrapper.findAll(".bar-button")[5].classes()).toContain("current");
   });
 });

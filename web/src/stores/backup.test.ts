@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { effectScope } from "vue";
 import { emptyBudget } from "@core";
 import { useBudgetStore } from "./budget";
 import { backupStoppedMessage, backupText, startBackupMirror, stopBackupMirror } from "./backup";
@@ -155,6 +156,22 @@ describe("automatic backup file", () => {
     await mirror.choose();
     expect(mirror.file).toBe("");
     expect(shell.files.size).toBe(0);
+  });
+
+  it("keeps following the budget after the component that started it is gone", async () => {
+    const budget = useBudgetStore();
+    budget.loadFromLocalStorage();
+    const caller = effectScope();
+    const mirror = caller.run(() => {
+      const handle = startBackupMirror();
+      handle.mirror();
+      return handle;
+    })!;
+    await mirror.choose();
+    caller.stop();
+    budget.addTransaction(lunch);
+    await mirror.settled();
+    expect(shell.files.get(path)).toBe(backupText(budget.data));
   });
 
   it("reports a failed first write to the caller and stays stopped", async () => {

@@ -95,12 +95,20 @@ const useBackupMirror = defineStore("backup-mirror", () => {
     });
   }
 
+  // The watcher belongs to this store, not to whichever component calls
+  // `mirror`, so it lives as long as the page's one mirror does. Synchronous:
+  // every replacement of the document is seen, in order, with its text taken
+  // at once.
+  watch(
+    () => budget.data,
+    (document) => {
+      if (watching) follow(document);
+    },
+    { flush: "sync" },
+  );
+
   function mirror(): void {
-    if (watching) return;
     watching = true;
-    // Synchronous: every replacement of the document is seen, in order, with
-    // its text taken at once.
-    watch(() => budget.data, follow, { flush: "sync" });
   }
 
   /** Resolves when every queued step has finished. */

@@ -1,12 +1,13 @@
 // Measures the largest generated budget that the budget store's commit keeps
-// in local storage of headless Chromium, and checks that the first budget too
+// in local storage of headless Chromium, a WebKitGTK web view and the desktop
+// program's own window (its page origin), and checks that the first budget too
 // large fails with the save sentence while the stored budget stays intact.
 import { build } from "esbuild";
 import { createServer } from "node:http";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
-import { execFile } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { execFile, spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -98,6 +99,85 @@ try {
   } else {
     console.log("WebKitGTK: helper not built, skipped");
   }
+
+  // The desktop program itself: its automation build injects the same store
+  // bundle into the page it serves, so the commits land in the local storage
+  // of the program's own origin and data folder.
+  const program = process.env.STORAGE_BENCH_PROGRAM;
+  if (program) {
+    const home = mkdtempSync(join(tmpdir(), "qm-storage-window-"));
+    try {
+      const result = await inDesktopWindow(program, home);
+      if (typeof result === "string") console.log(`desktop window: ${result}`);
+      else report("desktop window (quillmoor-automation, the page's own origin)", result);
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  } else {
+    console.log("desktop window: automation build or xvfb-run missing, skipped");
+  }
 } finally {
   server.close();
+}
+
+// Runs the store bundle inside the desktop program's page under Xvfb, with a
+// throw-away home folder, and reads the result from the test channel's log.
+async function inDesktopWindow(program, home) {
+  const runner = `
+;(() => {
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillmoorTest;
+  if (!channel || window.top !== window) return;
+  setTimeout(async () => {
+    let text;
+    try {
+      text = "result " + JSON.stringify(window.runStorageBench());
+    } catch (error) {
+      text = "error " + (error && error.message);
+    }
+    await channel.postMessage({ op: "log", text });
+    await channel.postMessage({ op: "log", text: "done" });
+  }, 1000);
+})();
+`;
+  const scriptPath = join(home, "storage-bench.js");
+  writeFileSync(scriptPath, script + runner);
+  for (const dir of [".local/share", ".config", ".cache"]) mkdirSync(join(home, dir), { recursive: true });
+  const child = spawn("xvfb-run", ["-a", program], {
+    detached: true,
+    stdio: ["ignore", "pipe", "pipe"],
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: join(home, ".local/share"),
+      XDG_CONFIG_HOME: join(home, ".config"),
+      XDG_CACHE_HOME: join(home, ".cache"),
+      QM_AUTOMATION_SCRIPT: scriptPath,
+    },
+  });
+  let out = "";
+  let err = "";
+  child.stderr.on("data", (chunk) => (err += chunk));
+  try {
+    return await new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(`no report within 300 s; last error lines: ${err.trim().split("\n").slice(-3).join(" | ")}`), 300_000);
+      child.stdout.on("data", (chunk) => {
+        out += chunk;
+        if (!out.includes("QMTEST done")) return;
+        clearTimeout(timer);
+        const line = out.split("\n").find((l) => l.startsWith("QMTEST result ") || l.startsWith("QMTEST error "));
+        if (line && line.startsWith("QMTEST result ")) resolve(JSON.parse(line.slice("QMTEST result ".length)));
+        else resolve(line ? line.slice("QMTEST ".length) : "no result reported");
+      });
+      child.on("exit", () => {
+        clearTimeout(timer);
+        resolve(`the program ended before reporting; last error lines: ${err.trim().split("\n").slice(-3).join(" | ")}`);
+      });
+    });
+  } finally {
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {
+      // Already gone.
+    }
+  }
 }

@@ -5,6 +5,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { gunzipSync } from "node:zlib";
+import { serviceWorkerFiles } from "./tools/serviceWorker";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const require = createRequire(import.meta.url);
@@ -77,7 +78,7 @@ function fixedAssets(): Plugin {
 
 export default defineConfig({
   base: "./",
-  plugins: [vue(), fixedAssets()],
+  plugins: [vue(), fixedAssets(), serviceWorkerFiles()],
   resolve: {
     alias: {
       "@core": fileURLToPath(new URL("../core/src/index.ts", import.meta.url)),

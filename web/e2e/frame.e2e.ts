@@ -432,3 +432,39 @@ describe("example budget", () => {
     await context.close();
   });
 });
+
+describe("offline copy", () => {
+  it("keeps the browser build's files in a cache of its own build and opens the page offline", async () => {
+    const { page, context } = await h.open("/transactions", { now });
+    await frameReady(page);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((ok) => navigator.serviceWorker.addEventListener("controllerchange", ok, { once: true }));
+      }
+    });
+    const caches = await page.evaluate(async () => {
+      const names = await globalThis.caches.keys();
+      const cache = await globalThis.caches.open(names[0]);
+      const keys = (await cache.keys()).map((r) => new URL(r.url).pathname);
+      return { names, keys, scope: (await navigator.serviceWorker.getRegistration())!.scope };
+    });
+    expect(caches.names).toHaveLength(1);
+    const prefix = `quillmoor-shell:${caches.scope}:`;
+    expect(caches.names[0].startsWith(prefix)).toBe(true);
+    expect(caches.names[0].slice(prefix.length)).toMatch(/^[0-9a-f]{20}$/);
+    expect(caches.keys).toContain("/");
+    expect(caches.keys).toContain("/manifest.webmanifest");
+    expect(caches.keys.some((k) => /^\/assets\/index-.*\.js$/.test(k))).toBe(true);
+    expect(caches.keys.some((k) => /^\/assets\/TransactionsSimple-.*\.js$/.test(k))).toBe(true);
+    expect(caches.keys).not.toContain("/index.html");
+    expect(caches.keys).not.toContain("/sw.js");
+
+    await context.setOffline(true);
+    await page.reload();
+    await frameReady(page);
+    await page.waitForFunction(() => document.title === "Transactions · Quillmoor");
+    expect(await page.getByText("Offline mode is unavailable.", { exact: false }).count()).toBe(0);
+    await context.close();
+  });
+});

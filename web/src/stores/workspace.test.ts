@@ -105,6 +105,29 @@ describe("page start and budgets", () => {
     expect(window.location.hash).toBe("#/budgets");
   });
 
+  it("becomes ready over a stored budget that cannot be opened, and posts nothing", async () => {
+    const text = JSON.stringify({
+      transactions: "not a list",
+      recurringTransactions: [
+        { id: "r", amount: 5, type: "expense", category: "7", description: "", startDate: "2024-01-01", frequency: "daily" },
+      ],
+    });
+    ctx.storage.setItem("quillmoor.ledger.v1", text);
+    ctx.storage.writes = 0;
+    const ws = useWorkspaceStore();
+    const budget = useBudgetStore();
+    await ws.init();
+    expect(ws.ready).toBe(true);
+    expect(budget.error).toBe(
+      "Could not open the saved budget. Nothing was overwritten. Download the original file for recovery.",
+    );
+    vi.setSystemTime(localNoon("2025-02-02"));
+    ws.sync();
+    expect(budget.transactions).toHaveLength(0);
+    expect(ctx.storage.writes).toBe(0);
+    expect(ctx.storage.getItem("quillmoor.ledger.v1")).toBe(text);
+  });
+
   it("opens the example without storage and leaves it for the stored budget", async () => {
     const ws = useWorkspaceStore();
     const budget = useBudgetStore();

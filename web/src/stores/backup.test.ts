@@ -174,6 +174,19 @@ describe("automatic backup file", () => {
     expect(shell.files.get(path)).toBe(backupText(budget.data));
   });
 
+  it("writes nothing more once disconnected, even in the middle of a step", async () => {
+    const { budget, mirror } = await started();
+    const written = shell.files.get(path);
+    budget.addTransaction(lunch);
+    // The step has started and waits for the file to be read back.
+    await Promise.resolve();
+    stopBackupMirror();
+    await mirror.settled();
+    expect(shell.log).toEqual([`read ${path}`]);
+    expect(shell.files.get(path)).toBe(written);
+    expect(mirror.failure).toBe("");
+  });
+
   it("reports a failed first write to the caller and stays stopped", async () => {
     const budget = useBudgetStore();
     budget.loadFromLocalStorage();

@@ -12,7 +12,7 @@ vi.mock("./host", () => ({
 vi.mock("./dialog", () => dialog);
 vi.mock("./fs", () => fs);
 
-import { decodeUtf8, readChosenFile, saveFile, takeChosenFile, tooLargeMessage } from "./files";
+import { decodeUtf8, pickMobileDocument, readChosenFile, saveFile, takeChosenFile, tooLargeMessage } from "./files";
 
 beforeEach(() => {
   host.desktop = false;
@@ -101,5 +101,24 @@ describe("reading a chosen file", () => {
     Object.defineProperty(input, "value", { set: () => (cleared = true), get: () => "", configurable: true });
     expect(await takeChosenFile(input)).toEqual({ name: "same.json", text: "x" });
     expect(cleared).toBe(true);
+  });
+});
+
+describe("the Android document chooser", () => {
+  it.each([
+    ["a document, byte-order mark dropped", true, () => Promise.resolve({ name: "b.json", text: "\uFEFF{}" }), { name: "b.json", text: "{}" }],
+    ["a cancelled pick", true, () => Promise.reject(new Error("PICK_CANCELLED")), null],
+    ["a cancelled pick sent as a bare string", false, () => Promise.reject("PICK_CANCELLED"), null],
+    ["a failed JSON pick", true, () => Promise.reject(new Error("denied")), "Choose a readable JSON file up to 15 MB."],
+    ["a failed CSV pick", false, () => Promise.reject(new Error("denied")), "Choose a readable CSV file up to 15 MB."],
+    ["an answer without text", false, () => Promise.resolve({ name: "x.csv" }), "Choose a readable CSV file up to 15 MB."],
+  ])("handles %s", async (_what, json, answer, expected) => {
+    const importDocument = vi.fn(answer);
+    host.mobile = true;
+    host.plugin = { importDocument };
+    const result = pickMobileDocument(json);
+    if (typeof expected === "string") await expect(result).rejects.toThrow(expected);
+    else expect(await result).toEqual(expected);
+    expect(importDocument).toHaveBeenCalledWith({ json });
   });
 });

@@ -96,6 +96,36 @@ export function acceptFor(kind: "json" | "csv"): string {
   return kind === "json" ? ".json" : ".csv";
 }
 
+/**
+ * The Android shell's chooser: its plugin's document import picks one
+ * document (a JSON one when `json` is set) and hands back its name and text.
+ * Null when the person cancelled; any other failure becomes one sentence.
+ * The page checks no size here: the plugin reads the document itself.
+ */
+export async function pickMobileDocument(json: boolean): Promise<ChosenFile | null> {
+  const plugin = mobileShellPlugin() as
+    | { importDocument?(o: { json: boolean }): Promise<{ name?: unknown; text?: unknown }> }
+    | undefined;
+  let picked: { name?: unknown; text?: unknown };
+  try {
+    if (!plugin?.importDocument) throw new Error("No document import.");
+    picked = await plugin.importDocument({ json });
+  } catch (error) {
+    if (messageOf(error) === "PICK_CANCELLED") return null;
+    throw new Error(unreadableMessage(json));
+  }
+  if (typeof picked?.text !== "string") throw new Error(unreadableMessage(json));
+  return {
+    name: typeof picked.name === "string" ? picked.name : "",
+    text: picked.text.startsWith("\uFEFF") ? picked.text.slice(1) : picked.text,
+  };
+}
+
+/** The failure of the Android chooser for a JSON backup or any CSV kind. */
+export function unreadableMessage(json: boolean): string {
+  return `Choose a readable ${json ? "JSON" : "CSV"} file up to 15 MB.`;
+}
+
 function messageOf(error: unknown): string {
   if (typeof error === "string") return error;
   if (error && typeof error === "object" && "message" in error) return String((error as { message: unknown }).message);

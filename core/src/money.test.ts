@@ -42,6 +42,34 @@ describe("toCents", () => {
   });
 });
 
+describe("toCents against the decimal shift of the shortest text", () => {
+  // The definition itself, written out plainly: shift the shortest decimal
+  // text two places, round halves upward on the magnitude, keep the sign.
+  const shifted = (amount: number): number => {
+    const [mantissa, exponent = "0"] = String(Math.abs(amount)).split("e");
+    const cents = Math.round(Number(`${mantissa}e${Number(exponent) + 2}`));
+    return cents === 0 ? 0 : amount < 0 ? -cents : cents;
+  };
+
+  it("agrees for whole cents, sub-cent amounts and halves of every size", () => {
+    let seed = 7;
+    const random = () => {
+      seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648;
+      return seed / 2_147_483_648;
+    };
+    const amounts: number[] = [0.1 + 0.2, 1.005, 1.255, 2.675, 8.345, 1e-7, 5e-324, 9_999_999_999_999.99, 1e13, 12_345_678_901_234.5];
+    for (let i = 0; i < 20_000; i += 1) {
+      const scale = 10 ** Math.floor(random() * 15);
+      const whole = Math.floor(random() * scale);
+      amounts.push(whole / 100, (whole * 10 + 5) / 1000, random() * scale, -whole / 100, -(whole * 10 + 5) / 1000);
+    }
+    for (const amount of amounts) {
+      if (Math.abs(amount) >= 90_071_992_547_409.92) continue;
+      expect([amount, toCents(amount)]).toEqual([amount, shifted(amount)]);
+    }
+  });
+});
+
 describe("fromCents and the cent arithmetic", () => {
   it("converts and refuses what is not a safe integer", () => {
     expect(fromCents(12_345)).toBe(123.45);

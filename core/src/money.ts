@@ -34,7 +34,17 @@ export const amountRangeMessage = "Enter an amount between 0.01 and 1,000,000,00
  */
 export function toCents(amount: number): number {
   if (!Number.isFinite(amount)) throw new MoneyRangeError(finiteAmountMessage);
-  const text = String(Math.abs(amount));
+  const magnitude = Math.abs(amount);
+  // Shortcut for the common case, an amount with at most two decimals: when
+  // the cent count divided by 100 gives the amount back, and the amount is
+  // small enough that neighbouring doubles lie far closer than a cent, the
+  // shortest text of the amount is exactly that cent count shifted, so the
+  // decimal shift below would give the same integer.
+  if (magnitude < 1e13) {
+    const cents = Math.round(magnitude * 100);
+    if (cents / 100 === magnitude) return cents === 0 ? 0 : amount < 0 ? -cents : cents;
+  }
+  const text = String(magnitude);
   const e = text.indexOf("e");
   const mantissa = e < 0 ? text : text.slice(0, e);
   const exponent = e < 0 ? 0 : Number(text.slice(e + 1));

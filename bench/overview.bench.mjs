@@ -21,6 +21,8 @@ const dist = join(root, "dist");
 const today = "2025-03-10";
 const now = new Date("2025-03-10T10:00:00-04:00");
 const runs = 5;
+// Generous waits: a loaded machine must slow the figures, not end the run.
+const waitMs = 120_000;
 
 const fixture = await build({
   entryPoints: [fileURLToPath(new URL("./overview.bench.fixture.ts", import.meta.url))],
@@ -92,12 +94,13 @@ try {
     const page = await context.newPage();
     page.on("crash", () => console.error("page crashed"));
     page.on("pageerror", (e) => console.error("page error", e.message));
+    page.setDefaultTimeout(waitMs);
     await page.goto(`${url}#/`);
     opens.push(await page.evaluate(() => window.__firstRender));
 
     // Another page, then back to the overview through the router.
     await page.evaluate(() => (location.hash = "#/help"));
-    await page.waitForFunction(() => !document.querySelector(".dashboard"));
+    await page.waitForFunction(() => !document.querySelector(".dashboard"), null, { timeout: waitMs });
     switches.push(
       await page.evaluate(async () => {
         const start = performance.now();

@@ -193,3 +193,88 @@ describe("documents", () => {
     expect(budgetDocumentSchema.parse(b)).toEqual(b);
   });
 });
+
+// The quick checks for plainly valid records must give exactly what the full
+// rules give: the same verdict, the same record with its fields in the same
+// order, and (through the full rules) the same issues.
+describe("quick checks agree with the full rules", () => {
+  const show = (result: { success: boolean; data?: unknown; issues?: SchemaIssue[] }) =>
+    JSON.stringify(result.success ? { data: result.data } : { issues: result.issues }, (_key, value: unknown) =>
+      value === undefined ? "<undefined>" : Object.is(value, -0) ? "<-0>" : value,
+    );
+
+  const pool: unknown[] = [
+    undefined, null, "", "  ", " a1 ", "a", "\u00a0x\ufeff", "2024-02-29", "2023-02-29", "2024-05", "2024-13", "2024-05-01\n",
+    "#ABCDEF", "#abc", "#0F4C3A", "USD", "usd", "123", "12", "12345678", "123456789", "1234567890123", "٣٤٥٦",
+    "income", "expense", "savings", "custom", "daily", "weekly", "monthly", "yearly", "biweekly", "interval",
+    "previous", "next", "none", 0, -0, 1, -1, 0.5, 0.01, 1.005, 12.345, 6, 7, 31, 32, -2, 1.5, 3660, 3661,
+    1e9, 1e9 + 0.01, 1e9 + 1, 5e-324, NaN, Infinity, true, false, [], [1], [0], [-1, 31], [1.5], ["a"], [null],
+    Array(65).fill("t"), Array(8).fill(1), {}, { type: "weekly", weekdays: [1, 3] }, { type: "monthly", monthDays: [-1] },
+    { type: "interval", intervalDays: 10, extra: 1 }, { type: "interval" }, { type: "yearly" }, new Date(0),
+    "x".repeat(81), "x".repeat(101), "x".repeat(129), "x".repeat(161), "x".repeat(257), "x".repeat(281), "x".repeat(1001),
+    astral.repeat(100), astral.repeat(128), astral.repeat(256), astral.repeat(280), astral.repeat(1000), "\ud800".repeat(1000),
+  ];
+
+  const fullEntry = {
+    ...entry, description: "Lunch", tags: ["a", "b"], merchant: "Shop", person: "Sam", sourceId: " s1 ", receiptId: "r9",
+    itemCode: "1234", barcode: "12345678", refund: false, isRecurring: true, recurringId: "", scheduledDate: "2024-04-30",
+  };
+  const fullRule = {
+    ...rule, description: "Rent", endDate: "2025-01-01", lastGenerated: "2024-03-05", paused: false, frequency: "custom",
+    weekendAdjustment: "next", customFrequency: { type: "weekly", weekdays: [1, 1, 5] },
+  };
+  const fullCategory = { ...category, color: "#aBcDeF", icon: "pi-home", budgetLimit: 250.5, rollover: true, rolloverFrom: "2024-01" };
+  const settings = { currency: "EUR", startOfWeek: 1, defaultCategories: false };
+
+  const cases: Array<[string, { safeParse: (v: unknown) => unknown; checkFully: (v: unknown) => unknown }, Record<string, unknown>]> = [
+    ["transaction", transactionSchema, entry],
+    ["full transaction", transactionSchema, fullEntry],
+    ["schedule", recurringTransactionSchema, rule],
+    ["full schedule", recurringTransactionSchema, fullRule],
+    ["category", categorySchema, category],
+    ["full category", categorySchema, fullCategory],
+    ["document", budgetDocumentSchema, { version: 1, transactions: [fullEntry], recurringTransactions: [fullRule], categories: [fullCategory], settings }],
+    ["settings inside a document", budgetDocumentSchema, { transactions: [], categories: [], settings }],
+  ];
+
+  it.each(cases)("%s: every field set to every kind of value", (_name, schema, base) => {
+    const fields = [...Object.keys(base), "note"];
+    for (const field of fields) {
+      for (const value of pool) {
+        const variant = { ...base, [field]: value };
+        expect([field, value, show(schema.safeParse(variant) as never)]).toEqual([field, value, show(schema.checkFully(variant) as never)]);
+      }
+    }
+    // A few values that are not records at all.
+    for (const value of [null, [], "x", 1, new Date(0), Object.create({ ...base }), { ...base, __proto__: null }]) {
+      expect(show(schema.safeParse(value) as never)).toBe(show(schema.checkFully(value) as never));
+    }
+  });
+
+  it("agrees on random combinations of changed fields", () => {
+    let seed = 99;
+    const pick = <T,>(items: readonly T[]): T => {
+      seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648;
+      return items[Math.floor((seed / 2_147_483_648) * items.length)]!;
+    };
+    let accepted = 0;
+    for (let i = 0; i < 4000; i += 1) {
+      const [, schema, base] = pick(cases.slice(0, 6));
+      const variant: Record<string, unknown> = { ...base };
+      for (let n = pick([1, 2, 3]); n > 0; n -= 1) variant[pick(Object.keys(base))] = pick(pool);
+      const quick = show(schema.safeParse(variant) as never);
+      expect(quick).toBe(show(schema.checkFully(variant) as never));
+      if (quick.startsWith('{"data"')) accepted += 1;
+    }
+    expect(accepted).toBeGreaterThan(200);
+  });
+
+  it("gives a document's first issue from the full rules, item positions included", () => {
+    const transactions = [entry, { ...entry, id: "t2" }, { ...entry, id: "t3", amount: 0 }, { ...entry, id: "t4", date: "x" }];
+    const result = budgetDocumentSchema.safeParse({ transactions, categories: [category] });
+    expect(pathed(result)).toEqual([
+      "transactions.2.amount: Too small: expected number to be >0",
+      "transactions.3.date: Use a valid date between 1900 and 2199.",
+    ]);
+  });
+});

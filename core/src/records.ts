@@ -7,7 +7,7 @@
 
 import { z } from "zod";
 import { isValidDate, isValidMonth } from "./dates";
-import { fromCents, maxAmount, toCents } from "./money";
+import { fromCents, isAcceptableAmount, maxAmount, toCents } from "./money";
 
 export type EntryType = "income" | "expense" | "savings";
 export type Frequency = "daily" | "weekly" | "biweekly" | "monthly" | "yearly" | "custom";
@@ -248,6 +248,12 @@ export interface RecordSchema<T> {
   parse(value: unknown): T;
   /** The lenient check: never throws; the normalised record or the ordered issues. */
   safeParse(value: unknown): SchemaResult<T>;
+  /**
+   * The lenient check through the full rule set alone, without the shortcut
+   * for plainly valid records. Gives the same result as `safeParse`, only
+   * slower; it is there to prove that the two agree.
+   */
+  checkFully(value: unknown): SchemaResult<T>;
 }
 
 /** Drops the keys of a record whose value is undefined, so absent stays absent. */
@@ -259,15 +265,27 @@ function dropUndefined<T extends object>(record: T): T {
   return record;
 }
 
-function makeSchema<T>(rule: z.ZodType, tidy: (value: T) => T): RecordSchema<T> {
-  const safeParse = (value: unknown): SchemaResult<T> => {
+/**
+ * A hand-written twin of a rule for the common case of a valid record: it
+ * gives the very record that the full check would give, or undefined whenever
+ * it is not certain, and the full check then decides (and words every issue).
+ */
+type QuickCheck<T> = (value: unknown) => T | undefined;
+
+function makeSchema<T>(rule: z.ZodType, tidy: (value: T) => T, quick: QuickCheck<T>): RecordSchema<T> {
+  const checkFully = (value: unknown): SchemaResult<T> => {
     const result = rule.safeParse(value);
     if (result.success) return { success: true, data: tidy(result.data as T) };
     const issues = result.error.issues;
     return { success: false, issues, error: new SchemaFailure(issues) };
   };
+  const safeParse = (value: unknown): SchemaResult<T> => {
+    const data = quick(value);
+    return data !== undefined ? { success: true, data } : checkFully(value);
+  };
   return {
     safeParse,
+    checkFully,
     parse(value: unknown): T {
       const result = safeParse(value);
       if (!result.success) throw result.error;
@@ -288,11 +306,296 @@ function tidyDocument(document: BudgetDocument): BudgetDocument {
   return document;
 }
 
-export const transactionSchema: RecordSchema<Transaction> = makeSchema(transactionRule, tidyTransaction);
-export const recurringTransactionSchema: RecordSchema<RecurringTransaction> = makeSchema(recurringRule, tidyRecurring);
-export const categorySchema: RecordSchema<Category> = makeSchema(categoryRule, tidyCategory);
-export const budgetSettingsSchema: RecordSchema<BudgetSettings> = makeSchema(settingsRule, (s) => s);
-export const budgetDocumentSchema: RecordSchema<BudgetDocument> = makeSchema(documentRule, tidyDocument);
+// ---------------------------------------------------------------------------
+// Quick checks: the same rules written out by hand for records that pass them.
+// A whole budget holds up to 50,000 transactions, and running each of them
+// through the general rule machinery costs far more than the plain tests
+// below. Each quick check answers only when it is sure the record is valid
+// and builds exactly the normalised record (same fields, same order, same
+// defaults); anything unusual goes to the full check, which alone reports
+// issues, so every message and its order stay those of the rules above.
+
+type Plain = Record<string, unknown>;
+
+/** An ordinary record (a parsed JSON object); anything else goes to the full check. */
+function plainRecord(value: unknown): Plain | undefined {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return undefined;
+  const proto = Object.getPrototypeOf(value);
+  return proto === Object.prototype || proto === null ? (value as Plain) : undefined;
+}
+
+// Lengths count code points; a text of at most `max` code units has at most
+// `max` code points, so the quick tests below accept only what the rules do.
+
+/** A trimmed text of 1 to `max` characters, or undefined. */
+function quickTrimmed(value: unknown, max: number): string | undefined {
+  if (typeof value !== "string") return undefined;
+  const trimmed = value.trim();
+  return trimmed.length >= 1 && trimmed.length <= max ? trimmed : undefined;
+}
+
+const quickText = (value: unknown, max: number): value is string => typeof value === "string" && value.length <= max;
+const quickEntryType = (value: unknown): value is EntryType =>
+  value === "income" || value === "expense" || value === "savings";
+const quickInteger = (value: unknown, min: number, max: number): value is number =>
+  Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
+
+/** Marks a failed quick test; the full check then decides. */
+const unsure = Symbol("unsure");
+
+/** A list of 1 to `max` integers within bounds (a new list), or unsure. */
+function quickIntegers(value: unknown, max: number, low: number, high: number, noZero: boolean): number[] | typeof unsure {
+  if (!Array.isArray(value) || value.length < 1 || value.length > max) return unsure;
+  const items: number[] = [];
+  for (let i = 0; i < value.length; i += 1) {
+    const item: unknown = value[i];
+    if (!quickInteger(item, low, high) || (noZero && item === 0)) return unsure;
+    items.push(item);
+  }
+  return items;
+}
+
+function quickTags(value: unknown): string[] | typeof unsure {
+  if (!Array.isArray(value) || value.length > 64) return unsure;
+  const tags: string[] = [];
+  for (let i = 0; i < value.length; i += 1) {
+    const tag: unknown = value[i];
+    if (!quickText(tag, 128)) return unsure;
+    tags.push(tag);
+  }
+  return tags;
+}
+
+const itemCodePattern = /^\d{3,14}$/;
+const barcodePattern = /^(?:\d{8}|\d{12,14})$/;
+const colorPattern = /^#[a-f\d]{6}$/i;
+const currencyPattern = /^[A-Z]{3}$/;
+
+function quickTransaction(value: unknown): Transaction | undefined {
+  const input = plainRecord(value);
+  if (input === undefined) return undefined;
+  const id = quickTrimmed(input.id, 280);
+  const amount = input.amount;
+  const type = input.type;
+  const category = quickTrimmed(input.category, 256);
+  const description = input.description === undefined ? "" : input.description;
+  const date = input.date;
+  if (id === undefined || !isAcceptableAmount(amount) || !quickEntryType(type) || category === undefined) return undefined;
+  if (!quickText(description, 1000) || !isValidDate(date)) return undefined;
+  const entry: Transaction = { id, amount, type, category, description, date } as Transaction;
+
+  if (input.tags !== undefined) {
+    const tags = quickTags(input.tags);
+    if (tags === unsure) return undefined;
+    entry.tags = tags;
+  }
+  const { merchant, person, itemCode, barcode, refund, recurringId, scheduledDate } = input;
+  if (merchant !== undefined) {
+    if (!quickText(merchant, 160)) return undefined;
+    entry.merchant = merchant;
+  }
+  if (person !== undefined) {
+    if (!quickText(person, 80)) return undefined;
+    entry.person = person;
+  }
+  if (input.sourceId !== undefined) {
+    const sourceId = quickTrimmed(input.sourceId, 256);
+    if (sourceId === undefined) return undefined;
+    entry.sourceId = sourceId;
+  }
+  if (input.receiptId !== undefined) {
+    const receiptId = quickTrimmed(input.receiptId, 256);
+    if (receiptId === undefined) return undefined;
+    entry.receiptId = receiptId;
+  }
+  if (itemCode !== undefined) {
+    if (typeof itemCode !== "string" || !itemCodePattern.test(itemCode)) return undefined;
+    entry.itemCode = itemCode;
+  }
+  if (barcode !== undefined) {
+    if (typeof barcode !== "string" || !barcodePattern.test(barcode)) return undefined;
+    entry.barcode = barcode;
+  }
+  if (refund !== undefined) {
+    if (typeof refund !== "boolean" || (refund && type !== "expense")) return undefined;
+    entry.refund = refund;
+  }
+  const isRecurring = input.isRecurring === undefined ? false : input.isRecurring;
+  if (typeof isRecurring !== "boolean") return undefined;
+  entry.isRecurring = isRecurring;
+  if (recurringId !== undefined) {
+    if (!quickText(recurringId, 256)) return undefined;
+    entry.recurringId = recurringId;
+  }
+  if (scheduledDate !== undefined) {
+    if (!isValidDate(scheduledDate)) return undefined;
+    entry.scheduledDate = scheduledDate;
+  }
+  return entry;
+}
+
+function quickCustomFrequency(value: unknown): CustomFrequency | undefined {
+  const input = plainRecord(value);
+  if (input === undefined) return undefined;
+  if (input.type === "weekly") {
+    const weekdays = quickIntegers(input.weekdays, 7, 0, 6, false);
+    return weekdays === unsure ? undefined : { type: "weekly", weekdays };
+  }
+  if (input.type === "monthly") {
+    const monthDays = quickIntegers(input.monthDays, 32, -1, 31, true);
+    return monthDays === unsure ? undefined : { type: "monthly", monthDays };
+  }
+  if (input.type === "interval") {
+    const intervalDays = input.intervalDays;
+    return quickInteger(intervalDays, 1, 3660) ? { type: "interval", intervalDays } : undefined;
+  }
+  return undefined;
+}
+
+const quickFrequency = (value: unknown): value is Frequency =>
+  value === "daily" ||
+  value === "weekly" ||
+  value === "biweekly" ||
+  value === "monthly" ||
+  value === "yearly" ||
+  value === "custom";
+
+function quickRecurring(value: unknown): RecurringTransaction | undefined {
+  const input = plainRecord(value);
+  if (input === undefined) return undefined;
+  const id = quickTrimmed(input.id, 256);
+  const amount = input.amount;
+  const type = input.type;
+  const category = quickTrimmed(input.category, 256);
+  const description = input.description === undefined ? "" : input.description;
+  const startDate = input.startDate;
+  if (id === undefined || !isAcceptableAmount(amount) || !quickEntryType(type) || category === undefined) return undefined;
+  if (!quickText(description, 1000) || !isValidDate(startDate)) return undefined;
+  const rule = { id, amount, type, category, description, startDate } as RecurringTransaction;
+
+  const { endDate, lastGenerated, paused, frequency, weekendAdjustment } = input;
+  if (endDate !== undefined) {
+    if (!isValidDate(endDate) || endDate < startDate) return undefined;
+    rule.endDate = endDate;
+  }
+  if (lastGenerated !== undefined) {
+    if (!isValidDate(lastGenerated)) return undefined;
+    rule.lastGenerated = lastGenerated;
+  }
+  if (paused !== undefined) {
+    if (typeof paused !== "boolean") return undefined;
+    rule.paused = paused;
+  }
+  if (!quickFrequency(frequency)) return undefined;
+  rule.frequency = frequency;
+  if (weekendAdjustment !== undefined) {
+    if (weekendAdjustment !== "previous" && weekendAdjustment !== "next" && weekendAdjustment !== "none") return undefined;
+    rule.weekendAdjustment = weekendAdjustment;
+  }
+  if (input.customFrequency !== undefined) {
+    const custom = quickCustomFrequency(input.customFrequency);
+    if (custom === undefined) return undefined;
+    rule.customFrequency = custom;
+  } else if (frequency === "custom") {
+    return undefined;
+  }
+  return rule;
+}
+
+function quickCategory(value: unknown): Category | undefined {
+  const input = plainRecord(value);
+  if (input === undefined) return undefined;
+  const id = quickTrimmed(input.id, 256);
+  const name = quickTrimmed(input.name, 100);
+  const type = input.type;
+  const color = input.color === undefined ? defaultCategoryColor : input.color;
+  if (id === undefined || name === undefined || !quickEntryType(type)) return undefined;
+  if (typeof color !== "string" || !colorPattern.test(color)) return undefined;
+  const category: Category = { id, name, type, color };
+
+  const { icon, budgetLimit, rollover, rolloverFrom } = input;
+  if (icon !== undefined) {
+    if (!quickText(icon, 100)) return undefined;
+    category.icon = icon;
+  }
+  if (budgetLimit !== undefined && budgetLimit !== null) {
+    if (!isAcceptableAmount(budgetLimit)) return undefined;
+    category.budgetLimit = budgetLimit;
+  }
+  if (rollover !== undefined) {
+    if (typeof rollover !== "boolean") return undefined;
+    category.rollover = rollover;
+  }
+  if (rolloverFrom !== undefined) {
+    if (!isValidMonth(rolloverFrom)) return undefined;
+    category.rolloverFrom = rolloverFrom;
+  }
+  return category;
+}
+
+function quickSettings(value: unknown): BudgetSettings | undefined {
+  const input = plainRecord(value);
+  if (input === undefined) return undefined;
+  const currency = input.currency === undefined ? "USD" : input.currency;
+  const startOfWeek = input.startOfWeek === undefined ? 0 : input.startOfWeek;
+  const defaultCategories = input.defaultCategories === undefined ? true : input.defaultCategories;
+  if (typeof currency !== "string" || !currencyPattern.test(currency)) return undefined;
+  if (!quickInteger(startOfWeek, 0, 6) || typeof defaultCategories !== "boolean") return undefined;
+  return { currency, startOfWeek, defaultCategories };
+}
+
+/**
+ * Each item through its schema (quick check first, then the full one); the
+ * whole list is unsure as soon as one item fails, so the document's full
+ * check can report that item's issues in their order.
+ */
+function quickList<T>(value: unknown, max: number, schema: RecordSchema<T>): T[] | undefined {
+  if (!Array.isArray(value) || value.length > max) return undefined;
+  const items: T[] = [];
+  for (let i = 0; i < value.length; i += 1) {
+    const result = schema.safeParse(value[i]);
+    if (!result.success) return undefined;
+    items.push(result.data);
+  }
+  return items;
+}
+
+export const transactionSchema: RecordSchema<Transaction> = makeSchema(transactionRule, tidyTransaction, quickTransaction);
+export const recurringTransactionSchema: RecordSchema<RecurringTransaction> = makeSchema(
+  recurringRule,
+  tidyRecurring,
+  quickRecurring,
+);
+export const categorySchema: RecordSchema<Category> = makeSchema(categoryRule, tidyCategory, quickCategory);
+export const budgetSettingsSchema: RecordSchema<BudgetSettings> = makeSchema(settingsRule, (s) => s, quickSettings);
+
+function quickDocument(value: unknown): BudgetDocument | undefined {
+  const input = plainRecord(value);
+  if (input === undefined || (input.version !== undefined && input.version !== 1)) return undefined;
+  const transactions = quickList(input.transactions, maxTransactions, transactionSchema);
+  if (transactions === undefined) return undefined;
+  const recurringTransactions =
+    input.recurringTransactions === undefined
+      ? []
+      : quickList(input.recurringTransactions, maxRecurringTransactions, recurringTransactionSchema);
+  if (recurringTransactions === undefined) return undefined;
+  const categories = quickList(input.categories, maxCategories, categorySchema);
+  if (categories === undefined) return undefined;
+  let settings = defaultSettings();
+  if (input.settings !== undefined) {
+    const checked = budgetSettingsSchema.safeParse(input.settings);
+    if (!checked.success) return undefined;
+    settings = checked.data;
+  }
+  const document: BudgetDocument = input.version === 1 ? ({ version: 1 } as BudgetDocument) : ({} as BudgetDocument);
+  document.transactions = transactions;
+  document.recurringTransactions = recurringTransactions;
+  document.categories = categories;
+  document.settings = settings;
+  return document;
+}
+
+export const budgetDocumentSchema: RecordSchema<BudgetDocument> = makeSchema(documentRule, tidyDocument, quickDocument);
 
 // ---------------------------------------------------------------------------
 // Ids, default categories, the empty budget

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/app_config.h"
+#include "platform/glib_ptr.h"
 
 namespace qm::config {
 namespace {
@@ -56,17 +57,12 @@ const std::vector<ServiceCommands>& resolved_services() {
   return services;
 }
 
-struct UriDeleter {
-  void operator()(GUri* u) const { g_uri_unref(u); }
-};
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
+using UriPtr = platform::GUriPtr;
 
 UriPtr parse_uri(std::string_view text) {
   std::string s(text);
-  GError* err = nullptr;
-  GUri* u = g_uri_parse(s.c_str(), G_URI_FLAGS_NONE, &err);
-  if (err) g_error_free(err);
-  return UriPtr(u);
+  platform::GErrorOut err;
+  return UriPtr(g_uri_parse(s.c_str(), G_URI_FLAGS_NONE, err.out()));
 }
 
 std::string lower(std::string s) {

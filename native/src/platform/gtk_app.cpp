@@ -16,6 +16,7 @@
 #include "host/page_host.h"
 #include "ledger/write_drain.h"
 #include "platform/folders.h"
+#include "platform/glib_ptr.h"
 #include "platform/test_hook.h"
 #include "shell/plugin_services.h"
 #include "shell/task_runtime.h"
@@ -41,10 +42,7 @@ void run_on_main(const std::function<void()>& fn) {
       nullptr,
       [](gpointer p) -> gboolean {
         auto* c = static_cast<Call*>(p);
-        try {
-          (*c->fn)();
-        } catch (...) {
-        }
+        guarded([c] { (*c->fn)(); });
         c->done.set_value();
         return G_SOURCE_REMOVE;
       },
@@ -52,31 +50,24 @@ void run_on_main(const std::function<void()>& fn) {
   finished.wait();
 }
 
-// Queues `fn` for the main thread without waiting.
-void post_to_main(std::function<void()> fn) {
+// Queues `fn` (which may own move-only handles) for the main thread without
+// waiting; it is destroyed there once it has run.
+template <class F>
+void post_to_main(F fn) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
-        try {
-          (*static_cast<std::function<void()>*>(p))();
-        } catch (...) {
-        }
+        guarded([p] { (*static_cast<F*>(p))(); });
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(fn)), [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+      new F(std::move(fn)), [](gpointer p) { delete static_cast<F*>(p); });
 }
 
-template <class T, void (*Free)(T*)>
-struct GPtr {
-  struct Del {
-    void operator()(T* p) const {
-      if (p) Free(p);
-    }
-  };
-  using type = std::unique_ptr<T, Del>;
-};
-void free_gchar(gchar* p) { g_free(p); }
-using GCharPtr = GPtr<gchar, free_gchar>::type;
+using ReplyPtr = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using UserScriptPtr = Owned<WebKitUserScript, webkit_user_script_unref>;
+using SoupHeadersPtr = Owned<SoupMessageHeaders, soup_message_headers_unref>;
+// A top-level window or dialog that this code shows and then destroys.
+using TopLevelPtr = Owned<GtkWidget, gtk_widget_destroy>;
 
 std::string exe_path() {
   static const std::string path = [] {
@@ -90,20 +81,18 @@ std::string exe_path() {
 // ------------------------------------------------------------------- replies
 
 // One page call's answer. The reply and its script context are WebKit objects
-// of the main thread: the answer is always sent from there, exactly once.
+// of the main thread: the answer is always sent from there, exactly once, and
+// the references are dropped there too.
 class Replier {
  public:
   Replier(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+      : target_(std::make_unique<Target>(Target{ReplyPtr(webkit_script_message_reply_ref(reply)),
+                                                GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))})) {}
   ~Replier() {
     // Never left unanswered: a call that nothing answered gets a failure.
-    if (reply_) {
-      WebKitScriptMessageReply* r = reply_;
-      JSCContext* c = context_;
-      post_to_main([r, c] {
-        webkit_script_message_reply_return_error_message(r, "The call was not answered.");
-        webkit_script_message_reply_unref(r);
-        g_object_unref(c);
+    if (auto target = take()) {
+      post_to_main([t = std::move(target)] {
+        webkit_script_message_reply_return_error_message(t->reply.get(), "The call was not answered.");
       });
     }
   }
@@ -111,45 +100,38 @@ class Replier {
   Replier& operator=(const Replier&) = delete;
 
   void answer(const CommandResult& result) {
-    std::string json;
-    std::string error;
-    if (result.ok) {
-      json = result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    } else {
-      error = result.error;
-    }
-    WebKitScriptMessageReply* r;
-    JSCContext* c;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!reply_) return;
-      r = reply_;
-      c = context_;
-      reply_ = nullptr;
-      context_ = nullptr;
-    }
-    bool ok = result.ok;
-    post_to_main([r, c, ok, json, error] {
-      if (ok) {
-        JSCValue* v = jsc_value_new_from_json(c, json.c_str());
-        if (v) {
-          webkit_script_message_reply_return_value(r, v);
-          g_object_unref(v);
-        } else {
-          webkit_script_message_reply_return_error_message(r, "The result could not be sent to the page.");
-        }
-      } else {
-        webkit_script_message_reply_return_error_message(r, error.c_str());
+    auto target = take();
+    if (!target) return;
+    std::string text = result.ok ? result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                                 : result.error;
+    post_to_main([t = std::move(target), ok = result.ok, text = std::move(text)] {
+      WebKitScriptMessageReply* reply = t->reply.get();
+      if (!ok) {
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
+        return;
       }
-      webkit_script_message_reply_unref(r);
-      g_object_unref(c);
+      GObjectPtr<JSCValue> value(jsc_value_new_from_json(t->context.get(), text.c_str()));
+      if (value) {
+        webkit_script_message_reply_return_value(reply, value.get());
+      } else {
+        webkit_script_message_reply_return_error_message(reply, "The result could not be sent to the page.");
+      }
     });
   }
 
  private:
+  struct Target {
+    ReplyPtr reply;
+    GObjectPtr<JSCContext> context;
+  };
+
+  std::unique_ptr<Target> take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(target_);
+  }
+
   std::mutex mutex_;
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  std::unique_ptr<Target> target_;
 };
 
 // -------------------------------------------------------------- user scripts
@@ -221,20 +203,16 @@ class GtkShell final : public shell::AppHandle,
     const std::string payload_json = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const std::string script = "window.__quillmoorShell && window.__quillmoorShell.dispatch(" +
                                nlohmann::json(event).dump() + ", " + nlohmann::json(payload_json).dump() + ");";
-    auto* name = new std::string(event);
+    auto name = std::make_unique<std::string>(event);
     webkit_web_view_evaluate_javascript(
         web_view_, script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<std::string> ev(static_cast<std::string*>(data));
-          GError* err = nullptr;
-          JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &err);
-          if (v) g_object_unref(v);
-          if (err) {
-            if (*ev == "menu-event") std::fprintf(stderr, "Failed to emit menu event: %s\n", err->message);
-            g_error_free(err);
-          }
+          GErrorOut err;
+          GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, err.out()));
+          if (err && *ev == "menu-event") std::fprintf(stderr, "Failed to emit menu event: %s\n", err.message());
         },
-        name);
+        name.release());
     return std::nullopt;
   }
 
@@ -288,28 +266,27 @@ class GtkShell final : public shell::AppHandle,
  private:
   bool run_message_box(const std::string& title, const std::string& text, const std::string& ok,
                        const std::string& cancel, GtkMessageType type) {
-    GtkWidget* d = gtk_message_dialog_new(window_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          type, GTK_BUTTONS_NONE, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(d), title.empty() ? "Quillmoor" : title.c_str());
-    if (!cancel.empty()) gtk_dialog_add_button(GTK_DIALOG(d), cancel.c_str(), GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(d), ok.empty() ? "OK" : ok.c_str(), GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-    gint response = gtk_dialog_run(GTK_DIALOG(d));
-    gtk_widget_destroy(d);
-    return response == GTK_RESPONSE_OK;
+    TopLevelPtr d(gtk_message_dialog_new(window_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                         type, GTK_BUTTONS_NONE, "%s", text.c_str()));
+    GtkDialog* dialog = GTK_DIALOG(d.get());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? "Quillmoor" : title.c_str());
+    if (!cancel.empty()) gtk_dialog_add_button(dialog, cancel.c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(dialog, ok.empty() ? "OK" : ok.c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(dialog, GTK_RESPONSE_OK);
+    return gtk_dialog_run(dialog) == GTK_RESPONSE_OK;
   }
 
   std::optional<std::string> run_file_chooser(bool save, const std::string& title,
                                               const std::vector<FileFilter>& filters, const std::string& default_path,
                                               bool confirm_overwrite) {
-    GtkFileChooserNative* d = gtk_file_chooser_native_new(
+    GObjectPtr<GtkFileChooserNative> d(gtk_file_chooser_native_new(
         title.empty() ? (save ? "Save" : "Open") : title.c_str(), window_,
-        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d.get());
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d.get()), TRUE);
     for (const auto& f : filters) {
-      GtkFileFilter* ff = gtk_file_filter_new();
-      gtk_file_filter_set_name(ff, f.name.c_str());
+      GObjectPtr<GtkFileFilter> ff = sink(gtk_file_filter_new());
+      gtk_file_filter_set_name(ff.get(), f.name.c_str());
       for (const auto& ext : f.extensions) {
         // "*.[cC][sS][vV]": extensions match in any letter case.
         std::string pattern = "*.";
@@ -325,9 +302,9 @@ class GtkShell final : public shell::AppHandle,
             pattern += c;
           }
         }
-        gtk_file_filter_add_pattern(ff, pattern.c_str());
+        gtk_file_filter_add_pattern(ff.get(), pattern.c_str());
       }
-      gtk_file_chooser_add_filter(chooser, ff);  // takes the floating reference
+      gtk_file_chooser_add_filter(chooser, ff.get());  // the chooser takes its own reference
     }
     if (save) {
       gtk_file_chooser_set_do_overwrite_confirmation(chooser, confirm_overwrite);
@@ -338,24 +315,30 @@ class GtkShell final : public shell::AppHandle,
       }
     }
     std::optional<std::string> out;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(d.get())) == GTK_RESPONSE_ACCEPT) {
       GCharPtr name(gtk_file_chooser_get_filename(chooser));
       if (name) out = std::string(name.get());
     }
-    g_object_unref(d);
     return out;
   }
 
   // ---- bridge
+  // Both channels take the reply over first; whatever fails after that, the
+  // replier answers the page once. Without a replier the message is left to
+  // WebKit, which settles the page's promise itself.
   static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
-    static_cast<GtkShell*>(self)->handle_bridge_message(value, reply);
+    std::shared_ptr<Replier> replier;
+    if (!guarded([&] { replier = std::make_shared<Replier>(reply, jsc_value_get_context(value)); })) return FALSE;
+    guarded([&] { static_cast<GtkShell*>(self)->handle_bridge_message(value, std::move(replier)); });
     return TRUE;
   }
 
   static gboolean on_dialog_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
-    static_cast<GtkShell*>(self)->handle_dialog_message(value, reply);
+    std::shared_ptr<Replier> replier;
+    if (!guarded([&] { replier = std::make_shared<Replier>(reply, jsc_value_get_context(value)); })) return FALSE;
+    guarded([&] { static_cast<GtkShell*>(self)->handle_dialog_message(value, std::move(replier)); });
     return TRUE;
   }
 
@@ -370,8 +353,7 @@ class GtkShell final : public shell::AppHandle,
     return nlohmann::json::parse(text.get(), nullptr, false);
   }
 
-  void handle_bridge_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-    auto replier = std::make_shared<Replier>(reply, jsc_value_get_context(value));
+  void handle_bridge_message(JSCValue* value, std::shared_ptr<Replier> replier) {
     try {
       nlohmann::json msg = message_json(value);
       std::string cmd = msg.is_object() && msg.contains("cmd") && msg["cmd"].is_string() ? msg["cmd"].get<std::string>() : "";
@@ -405,8 +387,7 @@ class GtkShell final : public shell::AppHandle,
     }
   }
 
-  void handle_dialog_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-    auto replier = std::make_shared<Replier>(reply, jsc_value_get_context(value));
+  void handle_dialog_message(JSCValue* value, std::shared_ptr<Replier> replier) {
     if (!page_is_local()) {
       replier->answer(CommandResult::failure("Command plugin:dialog|message not allowed by ACL"));
       return;
@@ -416,34 +397,38 @@ class GtkShell final : public shell::AppHandle,
       return msg.is_object() && msg.contains(k) && msg[k].is_string() ? msg[k].get<std::string>() : std::string(fallback);
     };
     const bool is_confirm = str("kind", "message") == "confirm";
-    const std::string kind = str("kind", "info");
-    GtkMessageType type = is_confirm ? GTK_MESSAGE_QUESTION
-                          : kind == "warning" ? GTK_MESSAGE_WARNING
-                          : kind == "error"   ? GTK_MESSAGE_ERROR
-                                              : GTK_MESSAGE_INFO;
-    GtkWidget* d = gtk_message_dialog_new(window_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          type, GTK_BUTTONS_NONE, "%s", str("message", "").c_str());
-    gtk_window_set_title(GTK_WINDOW(d), str("title", "Quillmoor").c_str());
-    if (is_confirm) gtk_dialog_add_button(GTK_DIALOG(d), str("cancelLabel", "Cancel").c_str(), GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(d), str("okLabel", "OK").c_str(), GTK_RESPONSE_OK);
+    const std::string level = str("level", "info");
+    GtkMessageType type = is_confirm            ? GTK_MESSAGE_QUESTION
+                          : level == "warning" ? GTK_MESSAGE_WARNING
+                          : level == "error"   ? GTK_MESSAGE_ERROR
+                                               : GTK_MESSAGE_INFO;
+    TopLevelPtr d(gtk_message_dialog_new(window_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                         type, GTK_BUTTONS_NONE, "%s", str("message", "").c_str()));
+    gtk_window_set_title(GTK_WINDOW(d.get()), str("title", "Quillmoor").c_str());
+    if (is_confirm) gtk_dialog_add_button(GTK_DIALOG(d.get()), str("cancelLabel", "Cancel").c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(d.get()), str("okLabel", "OK").c_str(), GTK_RESPONSE_OK);
+    // The box does not block: alert returns at once and confirm's promise
+    // settles when the user answers. The box destroys itself on its answer.
     struct Pending {
       std::shared_ptr<Replier> replier;
       bool confirm;
     };
+    auto pending = std::make_unique<Pending>(Pending{std::move(replier), is_confirm});
     g_signal_connect_data(
-        d, "response",
+        d.get(), "response",
         G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
           auto* p = static_cast<Pending*>(data);
-          if (p->replier) {
-            p->replier->answer(p->confirm ? CommandResult::success(response == GTK_RESPONSE_OK)
-                                          : CommandResult::success(nullptr));
-            p->replier.reset();
-          }
+          guarded([&] {
+            if (p->replier) {
+              std::shared_ptr<Replier> r = std::move(p->replier);
+              r->answer(p->confirm ? CommandResult::success(response == GTK_RESPONSE_OK)
+                                   : CommandResult::success(nullptr));
+            }
+          });
           gtk_widget_destroy(GTK_WIDGET(dialog));
         }),
-        new Pending{replier, is_confirm}, [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); },
-        GConnectFlags(0));
-    gtk_widget_show(d);
+        pending.release(), [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags(0));
+    gtk_widget_show(d.release());
   }
 
   shell::PluginEnv plugin_env() {
@@ -453,10 +438,10 @@ class GtkShell final : public shell::AppHandle,
     env.open_url = [](const std::string& url) -> std::optional<std::string> {
       std::optional<std::string> error;
       run_on_main([&] {
-        GError* err = nullptr;
-        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) {
+        // GIO's default handler for the address's scheme; no shell is involved.
+        GErrorOut err;
+        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, err.out())) {
           error = "No program is set up to open this address.";
-          if (err) g_error_free(err);
         }
       });
       return error;
@@ -483,50 +468,53 @@ class GtkShell final : public shell::AppHandle,
     const host::Asset* icon = assets_.find("/icon-192x192.png");
     auto png = icon ? host::decompress(*icon) : std::nullopt;
     if (!png) return;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
     if (!loader) return;
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(), nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr)) {
-      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window_, pixbuf);
+    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png->data()), png->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+      // The pixbuf belongs to the loader; the window takes its own reference.
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_icon(window_, pixbuf);
     } else {
-      gdk_pixbuf_loader_close(loader, nullptr);
+      gdk_pixbuf_loader_close(loader.get(), nullptr);
     }
-    g_object_unref(loader);
   }
 
   // ---- page scheme
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
-    static_cast<GtkShell*>(self)->serve(request);
+    // A request is finished exactly once: with the response, or else with an error.
+    bool finished = false;
+    guarded([&] { finished = static_cast<GtkShell*>(self)->serve(request); });
+    if (!finished) {
+      GErrorPtr err(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Unknown page address."));
+      webkit_uri_scheme_request_finish_error(request, err.get());
+    }
   }
 
-  void serve(WebKitURISchemeRequest* request) {
+  // Answers a request of the page scheme; false (nothing sent) when the
+  // address is not the page's own origin.
+  bool serve(WebKitURISchemeRequest* request) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    if (!uri || !g_str_has_prefix(uri, "quillmoor://") || !config::is_local_page_url(uri)) {
-      GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Unknown page address.");
-      webkit_uri_scheme_request_finish_error(request, err);
-      g_error_free(err);
-      return;
-    }
+    if (!uri || !g_str_has_prefix(uri, "quillmoor://") || !config::is_local_page_url(uri)) return false;
     // The address path with its query: everything after the origin.
     std::string address(uri);
     std::string rest = address.substr(std::string(config::kPageOrigin).size());
     host::PageResponse r = host::serve_page_request(assets_, rest);
     // The decompressed content moves into the stream without another copy.
-    auto* body = new std::string(std::move(r.body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-    const gint64 length = static_cast<gint64>(body->size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
-    g_object_unref(stream);
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(r.status), nullptr);
-    webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [k, v] : r.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
+    auto body = std::make_unique<std::string>(std::move(r.body));
+    const char* data = body->data();
+    const gsize size = body->size();
+    GBytesPtr bytes(g_bytes_new_with_free_func(
+        data, size, [](gpointer p) { delete static_cast<std::string*>(p); }, body.release()));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(r.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), r.content_type.c_str());
+    SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+    for (const auto& [k, v] : r.headers) soup_message_headers_append(headers.get(), k.c_str(), v.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+    return true;
   }
 
   // ---- navigation: only the page's own origin, no new windows
@@ -540,7 +528,9 @@ class GtkShell final : public shell::AppHandle,
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (!uri || !config::is_local_page_url(uri)) {
+      bool local = false;
+      guarded([&] { local = uri && config::is_local_page_url(uri); });
+      if (!local) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
@@ -550,7 +540,9 @@ class GtkShell final : public shell::AppHandle,
 
   static void on_custom_item(GtkMenuItem*, gpointer data) {
     auto* item = static_cast<MenuItemData*>(data);
-    if (item->shell->menu_handler_) item->shell->menu_handler_(item->id);
+    guarded([item] {
+      if (item->shell->menu_handler_) item->shell->menu_handler_(item->id);
+    });
   }
 
   static void on_predefined_item(GtkMenuItem*, gpointer data) {
@@ -589,7 +581,7 @@ class GtkShell final : public shell::AppHandle,
   std::function<void(const std::string&)> menu_handler_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
-  WebKitUserContentManager* content_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> content_;
   GtkWidget* box_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
   GtkAccelGroup* accel_ = nullptr;
@@ -598,68 +590,55 @@ class GtkShell final : public shell::AppHandle,
 
 std::optional<std::string> GtkShell::set_app_menu(const std::vector<shell::Submenu>& bar) {
   if (menu_bar_) return std::string("the menu bar is already installed");
-  // Build every submenu first; a failure leaves nothing installed.
-  std::vector<std::pair<std::string, GtkWidget*>> built;  // label -> top item (owned until attached)
+  // Build every submenu first; a failure drops what was built (the handles
+  // release it) and installs nothing.
+  std::vector<std::pair<std::string, GObjectPtr<GtkWidget>>> built;  // label -> top item
   std::map<std::string, GtkWidget*> items;
-  auto discard = [&] {
-    for (auto& [label, top] : built) {
-      g_object_ref_sink(top);
-      g_object_unref(top);
-    }
-  };
-  GtkAccelGroup* accel = gtk_accel_group_new();
+  GObjectPtr<GtkAccelGroup> accel(gtk_accel_group_new());
   for (const auto& sub : shell::menu_build_order()) {
     bool wanted = false;
     for (const auto& s : bar) wanted = wanted || s.label == sub.label;
     if (!wanted) continue;
-    GtkWidget* menu = gtk_menu_new();
-    gtk_menu_set_accel_group(GTK_MENU(menu), accel);
+    GObjectPtr<GtkWidget> menu = sink(gtk_menu_new());
+    gtk_menu_set_accel_group(GTK_MENU(menu.get()), accel.get());
     for (const auto& e : sub.entries) {
       if (e.kind == shell::MenuEntry::Kind::Separator) {
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), gtk_separator_menu_item_new());
         continue;
       }
-      GtkWidget* item = gtk_menu_item_new_with_label(e.label.c_str());
-      auto* data = new MenuItemData{this, e.id, e.action};
-      g_signal_connect_data(item, "activate",
-                            e.kind == shell::MenuEntry::Kind::Custom ? G_CALLBACK(on_custom_item)
-                                                                     : G_CALLBACK(on_predefined_item),
-                            data, [](gpointer d, GClosure*) { delete static_cast<MenuItemData*>(d); },
-                            GConnectFlags(0));
+      GObjectPtr<GtkWidget> item = sink(gtk_menu_item_new_with_label(e.label.c_str()));
+      guint key = 0;
+      GdkModifierType mods{};
       if (!e.accelerator.empty()) {
         auto gtk_accel = shell::gtk_accelerator(e.accelerator);
-        guint key = 0;
-        GdkModifierType mods{};
         if (gtk_accel) gtk_accelerator_parse(gtk_accel->c_str(), &key, &mods);
-        if (!gtk_accel || key == 0) {
-          g_object_ref_sink(item);
-          g_object_unref(item);
-          g_object_ref_sink(menu);
-          g_object_unref(menu);
-          discard();
-          g_object_unref(accel);
-          return "cannot read the accelerator " + e.accelerator;
-        }
-        gtk_widget_add_accelerator(item, "activate", accel, key, mods, GTK_ACCEL_VISIBLE);
+        if (!gtk_accel || key == 0) return "cannot read the accelerator " + e.accelerator;
       }
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-      items[sub.label + "/" + e.label] = item;
+      // The item's data lives as long as its signal handler.
+      auto data = std::make_unique<MenuItemData>(MenuItemData{this, e.id, e.action});
+      g_signal_connect_data(item.get(), "activate",
+                            e.kind == shell::MenuEntry::Kind::Custom ? G_CALLBACK(on_custom_item)
+                                                                     : G_CALLBACK(on_predefined_item),
+                            data.release(), [](gpointer d, GClosure*) { delete static_cast<MenuItemData*>(d); },
+                            GConnectFlags(0));
+      if (key != 0) gtk_widget_add_accelerator(item.get(), "activate", accel.get(), key, mods, GTK_ACCEL_VISIBLE);
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), item.get());
+      items[sub.label + "/" + e.label] = item.get();  // kept alive by its menu
     }
-    GtkWidget* top = gtk_menu_item_new_with_label(sub.label.c_str());
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);
-    built.emplace_back(sub.label, top);
+    GObjectPtr<GtkWidget> top = sink(gtk_menu_item_new_with_label(sub.label.c_str()));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(top.get()), menu.get());
+    built.emplace_back(sub.label, std::move(top));
   }
-  GtkWidget* menu_bar = gtk_menu_bar_new();
+  GObjectPtr<GtkWidget> menu_bar = sink(gtk_menu_bar_new());
   for (const auto& s : bar) {
     for (auto& [label, top] : built) {
-      if (label == s.label) gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), top);
+      if (label == s.label) gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar.get()), top.get());
     }
   }
-  gtk_window_add_accel_group(window_, accel);
-  g_object_unref(accel);
-  gtk_box_pack_start(GTK_BOX(box_), menu_bar, FALSE, FALSE, 0);
-  gtk_box_reorder_child(GTK_BOX(box_), menu_bar, 0);
-  menu_bar_ = menu_bar;
+  gtk_window_add_accel_group(window_, accel.get());
+  gtk_box_pack_start(GTK_BOX(box_), menu_bar.get(), FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box_), menu_bar.get(), 0);
+  menu_bar_ = menu_bar.get();  // kept alive by the window's box
   menu_items_ = std::move(items);
   return std::nullopt;
 }
@@ -680,49 +659,43 @@ RunOutcome GtkShell::run() {
   // under the identifier: it survives renames and upgrades of the program.
   const std::string web_data = (*data / "webview").string();
   const std::string web_cache = (*cache / "webview").string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  webkit_web_context_register_uri_scheme(web_context, std::string(config::kPageScheme).c_str(), on_scheme_request,
-                                         this, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(config::kPageScheme).c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(config::kPageScheme).c_str());
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr));
+  GObjectPtr<WebKitWebContext> web_context(webkit_web_context_new_with_website_data_manager(manager.get()));
+  const std::string scheme(config::kPageScheme);
+  webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
-  content_ = webkit_user_content_manager_new();
+  content_.reset(webkit_user_content_manager_new());
+  WebKitUserContentManager* content = content_.get();
+  auto add_script = [content](const char* source) {
+    UserScriptPtr script(webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content, script.get());
+  };
   for (const auto& service : builder_.services) {
-    if (service == "dialog") {
-      WebKitUserScript* s = webkit_user_script_new(kDialogScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-      webkit_user_content_manager_add_script(content_, s);
-      webkit_user_script_unref(s);
-    }
-    if (service == "opener" && builder_.opener_link_script) {
-      WebKitUserScript* s = webkit_user_script_new(kOpenerScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-      webkit_user_content_manager_add_script(content_, s);
-      webkit_user_script_unref(s);
-    }
+    if (service == "dialog") add_script(kDialogScript);
+    if (service == "opener" && builder_.opener_link_script) add_script(kOpenerScript);
   }
-  g_signal_connect(content_, "script-message-with-reply-received::quillmoor", G_CALLBACK(on_bridge_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "quillmoor", nullptr);
-  g_signal_connect(content_, "script-message-with-reply-received::quillmoorDialog", G_CALLBACK(on_dialog_message),
+  g_signal_connect(content, "script-message-with-reply-received::quillmoor", G_CALLBACK(on_bridge_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillmoor", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::quillmoorDialog", G_CALLBACK(on_dialog_message),
                    this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "quillmoorDialog", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillmoorDialog", nullptr);
 
 #ifdef QM_DEVTOOLS
   const gboolean devtools = TRUE;
 #else
   const gboolean devtools = FALSE;
 #endif
-  WebKitSettings* settings = webkit_settings_new_with_settings(
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
       "enable-javascript", TRUE, "enable-developer-extras", devtools, "javascript-can-open-windows-automatically",
-      FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
-  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                           content_, "settings", settings, nullptr));
-  g_object_unref(settings);
-  g_object_unref(web_context);
+      FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr));
+  // The web view is a widget: the window's box takes its floating reference.
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
+                                           "user-content-manager", content, "settings", settings.get(), nullptr));
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
   const auto& w = context_.window;
@@ -754,7 +727,7 @@ RunOutcome GtkShell::run() {
   }
   gtk_window_set_default_size(window_, w.width, w.height + bar_height);
 
-  if (const auto& hook = window_ready_hook()) hook(WindowParts{window_, web_view_, content_, menu_items_});
+  if (const auto& hook = window_ready_hook()) hook(WindowParts{window_, web_view_, content_.get(), menu_items_});
 
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/glib_ptr.h"
+
 namespace qm::update {
 namespace {
 
@@ -17,10 +19,8 @@ std::optional<std::string> base64_decode(const std::string& text) {
     if (!ok) return std::nullopt;
   }
   gsize len = 0;
-  guchar* data = g_base64_decode(text.c_str(), &len);
-  std::string out(reinterpret_cast<const char*>(data), len);
-  g_free(data);
-  return out;
+  platform::Owned<guchar, g_free> data(g_base64_decode(text.c_str(), &len));
+  return std::string(reinterpret_cast<const char*>(data.get()), len);
 }
 
 std::string trim_line(std::string s) {
@@ -60,13 +60,11 @@ std::variant<UpdaterRegistration, std::string> parse_updater_settings(const conf
   if (settings.endpoints.empty()) return std::string("Updater does not have any endpoints set.");
   UpdaterRegistration r;
   r.endpoint = settings.endpoints.front();
-  GError* err = nullptr;
-  GUri* uri = g_uri_parse(r.endpoint.c_str(), G_URI_FLAGS_NONE, &err);
-  if (err) g_error_free(err);
+  platform::GErrorOut err;
+  platform::GUriPtr uri(g_uri_parse(r.endpoint.c_str(), G_URI_FLAGS_NONE, err.out()));
   if (!uri) return std::string("The updater endpoint is not a valid address.");
-  std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
-  bool has_host = g_uri_get_host(uri) && *g_uri_get_host(uri);
-  g_uri_unref(uri);
+  std::string scheme = g_uri_get_scheme(uri.get()) ? g_uri_get_scheme(uri.get()) : "";
+  bool has_host = g_uri_get_host(uri.get()) && *g_uri_get_host(uri.get());
   if (g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
     return std::string("The configured updater endpoint must use a secure protocol like `https`.");
   }

@@ -10,7 +10,8 @@ import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../../..");
-const build = join(root, "build/native");
+// QM_BUILD_DIR points at another build folder of the same tree.
+const build = process.env.QM_BUILD_DIR ? resolve(process.env.QM_BUILD_DIR) : join(root, "build/native");
 const release = join(build, "quillmoor");
 const automation = join(build, "quillmoor-automation");
 const artifacts = join(root, "build/artifacts");

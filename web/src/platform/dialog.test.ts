@@ -25,7 +25,18 @@ describe("dialogs", () => {
     await expect(dialog.ask("Replace the budget?", { title: "Import" })).resolves.toBe(true);
     boxPost.mockResolvedValueOnce(null);
     await expect(dialog.confirm("Sure?")).resolves.toBe(false);
-    expect(boxPost.mock.calls[0]).toEqual([{ kind: "confirm", message: "Replace the budget?", title: "Import" }]);
+    expect(boxPost.mock.calls[0]).toEqual([{ kind: "confirm", level: "info", message: "Replace the budget?", title: "Import" }]);
+  });
+
+  it("a severity never turns a question into a one-button message", async () => {
+    const boxPost = vi.fn<Post>(async () => true);
+    const { dialog } = await load({ quillmoor: vi.fn<Post>(), quillmoorDialog: boxPost });
+    await expect(dialog.ask("Delete it?", { kind: "warning", okLabel: "Delete" })).resolves.toBe(true);
+    await dialog.message("Could not save.", { kind: "error" });
+    expect(boxPost.mock.calls).toEqual([
+      [{ kind: "confirm", level: "warning", okLabel: "Delete", message: "Delete it?" }],
+      [{ kind: "message", level: "error", message: "Could not save." }],
+    ]);
   });
 
   it("reject with a plain sentence outside the desktop window", async () => {

@@ -50,7 +50,11 @@ async function box(kind: "message" | "confirm", text: string, options: AskOption
   const handler = w.webkit?.messageHandlers?.quillmoorDialog;
   if (!hasBridge() || !handler) throw NO_BRIDGE;
   try {
-    return await handler.postMessage({ kind, message: String(text), ...options });
+    // `kind` names the box (one button or two); the caller's `kind` is its
+    // severity and travels as `level`, so it never turns a question into a
+    // one-button message.
+    const { kind: level, ...labels } = options;
+    return await handler.postMessage({ ...labels, level: level ?? "info", kind, message: String(text) });
   } catch (reason) {
     throw reason instanceof Error ? reason.message : String(reason);
   }

@@ -66,6 +66,17 @@ describe("points and paths", () => {
     expect(points[31].value).toBe(60);
   });
 
+  it("February of a common year: x as i / 28 * 640 (not i * 640 / 28), ending on the last day", () => {
+    const points = chartPoints("2023-02", [e("2023-02-01", 10, "income"), e("2023-02-28", 5, "expense")], "available");
+    expect(points).toHaveLength(29);
+    expect(points[28].date).toBe("2023-02-28");
+    const scale = chartScale(points);
+    const path = stepPath(points, 0, 28, scale);
+    expect(path.startsWith("M0 146 H22.857142857142854V17 H45.71428571428571V17")).toBe(true);
+    expect(path.endsWith("H640V81.5")).toBe(true);
+    expect(chartCut("2023-02", "2023-03-01", 28)).toBe(28);
+  });
+
   it("future month: forecast starts at 0 on the left and focus falls back to day 1", () => {
     const points = chartPoints("2025-05", [e("2025-05-03", 50, "expense")], "available");
     const scale = chartScale(points);

@@ -147,6 +147,11 @@ TEST(Policy, APagesInlineScriptHashesJoinScriptSrcOnlyForThatPage) {
 
 TEST(Policy, TenDirectivesWithoutTheBridgesHttpOrigin) {
   const std::string csp = qm::config::content_security_policy();
+  const std::string product = std::string(qm::config::product_origin()) + "/api/v2/product/";
+  EXPECT_EQ(csp,
+            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; "
+            "style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob:; font-src 'self'; "
+            "connect-src 'self' ipc: " + product + "; object-src 'none'; base-uri 'none'; frame-src 'none'");
   EXPECT_EQ(csp.find("ipc.localhost"), std::string::npos);
   EXPECT_EQ(csp.find("http:"), std::string::npos);
   EXPECT_EQ(qm::config::csp_directives().size(), 10u);

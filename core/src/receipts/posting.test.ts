@@ -162,6 +162,23 @@ describe("recordReceipt", () => {
     expect(expenseTotal(posted)).toBe(9.57);
   });
 
+  test.each<[string, Partial<ReceiptDraft>, number[]]>([
+    ["tax and discount spread over large items", {
+      lines: [line("Boat", "700000000.00"), line("Trailer", "299999999.99"), line("Gum", "0.03")],
+      tax: "0.04", discount: "0.07", total: "999999999.99",
+    }, [699_999_999.98, 299_999_999.98, 0.03]],
+    ["an order discount as large as an item", {
+      lines: [line("Boat", "999999999.99"), line("Boat", "999999999.99")], tax: "", discount: "999999999.99", total: "999999999.99",
+    }, [500_000_000, 499_999_999.99]],
+    ["only the rest after a card", {
+      lines: [line("Boat", "1000000000"), line("Gum", "0.01")], tax: "", discount: "0.01", total: "1000000000",
+      prepaid: { label: "Gift card", amount: "0.01" }, recordRemaining: true,
+    }, [999_999_999.98, 0.01]],
+  ])("amounts near 1,000,000,000 post to the exact cent: %s", (_, fields, amounts) => {
+    const posted = recordReceipt(budgetWith([]), example({ merchant: "Marina", ...fields }));
+    expect(posted.transactions.map((entry) => entry.amount)).toEqual(amounts);
+  });
+
   test("the same receipt twice is refused unless a repeat is allowed", () => {
     const once = recordReceipt(budgetWith([]), example());
     expect(() => recordReceipt(once, example({ merchant: "COSTCO", date: "2025-03-01" }))).toThrow(

@@ -104,9 +104,17 @@ describe("learnCategories", () => {
     expect(suggest("Oat milk", "Corner Shop")).toEqual({ category: "Groceries", person: "", tags: ["groceries"] });
   });
 
-  test("the last matching entry in list order wins", () => {
+  test("the last matching entry in list order wins; spellings of one shop learn together", () => {
     const budget = budgetWith([receiptEntry({ category: "12" }), receiptEntry({ category: "dairy" })], [dairy]);
     expect(learnCategories(budget)("Oat milk", "Trader Lane").category).toBe("Dairy");
+    // Two spellings of one shop teach the same shelf.
+    const respelled = budgetWith([
+      receiptEntry({ category: "dairy", itemCode: "4455", description: "Trader Lane · Almond drink" }),
+      receiptEntry({ category: "12", merchant: "TRADER-LANE", description: "TRADER-LANE · Oat milk" }),
+    ], [dairy]);
+    const suggest = learnCategories(respelled);
+    expect(suggest("x", "trader lane", "4455")).toMatchObject({ category: "Dairy", description: "Almond drink" });
+    expect(suggest("Oat milk", "Trader Lane").category).toBe("Other Expenses");
   });
 
   test("a barcode matches at any shop in its 12, 13 or 14 digit form and carries the posted text", () => {

@@ -31,6 +31,12 @@ export type CategoryMatcher = (
 
 type SuggestionBudget = Pick<BudgetDocument, "categories" | "transactions">;
 
+/** One shop's earlier receipt entries, by item-text key and by item code. */
+interface Shelf {
+  byText: Map<string, Transaction>;
+  byCode: Map<string, Transaction>;
+}
+
 const asciiPrintable = /^[\x20-\x7e]*$/;
 const asciiSeparators = /[^a-z0-9]+/g;
 const combiningMarks = /\p{M}/gu;
@@ -194,7 +200,7 @@ export function keywordCategory(itemText: string, budget: Pick<BudgetDocument, "
 /**
  * Builds the suggestion index from one budget's earlier receipt entries and
  * returns the matcher that answers items from it. The index is read-only
- * once built; each item costs at most three map look-ups, and the keyword
+ * once built; each item costs a few map look-ups, and the keyword
  * rules run only for items without an earlier match.
  */
 export function learnCategories(budget: SuggestionBudget): CategoryMatcher {
@@ -203,37 +209,43 @@ export function learnCategories(budget: SuggestionBudget): CategoryMatcher {
     if (category.type === "expense") expenseNames.set(category.id, category.name);
   }
 
-  const byText = new Map<string, Transaction>();
-  const byCode = new Map<string, Transaction>();
+  // One shelf per merchant key, holding that shop's entries by item-text key
+  // and by item code; barcodes are shared by every shop.
+  const shelves = new Map<string, Shelf>();
+  const shelfOf = new Map<string, Shelf | null>();
   const byBarcode = new Map<string, Transaction>();
-  const merchantKeys = new Map<string, string>();
 
   for (const entry of budget.transactions) {
     if (!entry.receiptId || !entry.merchant || entry.type !== "expense" || entry.refund) continue;
     if (!expenseNames.has(entry.category)) continue;
-    let merchantKey = merchantKeys.get(entry.merchant);
-    if (merchantKey === undefined) {
-      merchantKey = `${matchKey(entry.merchant)}/`;
-      merchantKeys.set(entry.merchant, merchantKey);
+    let shelf = shelfOf.get(entry.merchant);
+    if (shelf === undefined) {
+      const merchantKey = matchKey(entry.merchant);
+      shelf = null;
+      if (merchantKey) {
+        shelf = shelves.get(merchantKey) ?? { byText: new Map(), byCode: new Map() };
+        shelves.set(merchantKey, shelf);
+      }
+      shelfOf.set(entry.merchant, shelf);
     }
-    if (merchantKey !== "/") {
+    if (shelf) {
       const textKey = matchKey(receiptItemText(entry));
-      if (textKey) byText.set(merchantKey + textKey, entry);
-      if (entry.itemCode) byCode.set(merchantKey + entry.itemCode, entry);
+      if (textKey) shelf.byText.set(textKey, entry);
+      if (entry.itemCode) shelf.byCode.set(entry.itemCode, entry);
     }
-    const barcode = validBarcode(entry.barcode ?? "");
+    const barcode = entry.barcode ? validBarcode(entry.barcode) : "";
     if (barcode) byBarcode.set(padBarcode(barcode), entry);
   }
 
   const nameOf = categoryNamer(budget);
 
   return (itemText, merchant, itemCode, barcode = "") => {
-    const merchantKey = `${matchKey(merchant)}/`;
+    const shelf = shelves.get(matchKey(merchant));
     const code = validBarcode(barcode);
     const codeMatch =
       (code ? byBarcode.get(padBarcode(code)) : undefined) ??
-      (itemCode ? byCode.get(merchantKey + itemCode) : undefined);
-    const candidate = codeMatch ?? byText.get(merchantKey + matchKey(itemText));
+      (itemCode ? shelf?.byCode.get(itemCode) : undefined);
+    const candidate = codeMatch ?? shelf?.byText.get(matchKey(itemText));
 
     const accepted =
       candidate !== undefined &&

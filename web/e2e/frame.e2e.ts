@@ -298,6 +298,8 @@ describe("layout", () => {
       }
       const toolbar = await page.locator(".toolbar").boundingBox();
       expect(toolbar?.height).toBe(width <= 600 ? 53 : 58);
+      expect((await page.locator(".brand-icon").boundingBox())?.width).toBe(width <= 600 ? 26 : 29);
+      if (width > 920) expect((await page.locator(".sidebar").boundingBox())?.width).toBe(201);
       await shot(page, `frame-${width}`);
       await context.close();
     });
@@ -307,6 +309,7 @@ describe("layout", () => {
     const { page, context } = await h.open("/", { now });
     const toggle = page.getByRole("button", { name: "Toggle sidebar" });
     expect(await toggle.getAttribute("aria-expanded")).toBe("true");
+    expect((await page.locator(".sidebar").boundingBox())?.width).toBe(222);
     await toggle.click();
     expect(await toggle.getAttribute("aria-expanded")).toBe("false");
     expect(await page.locator(".sidebar").isVisible()).toBe(false);

@@ -4,8 +4,9 @@
 # and the executable's size. Runs under a private Xvfb; prints figures only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BIN=build/native/quillmoor
-AUTO=build/native/quillmoor-automation
+BUILD_DIR=${QM_BUILD_DIR:-build/native}
+BIN=$BUILD_DIR/quillmoor
+AUTO=$BUILD_DIR/quillmoor-automation
 if [ ! -x "$BIN" ] || [ ! -x "$AUTO" ]; then
   echo "shell bench: build the program first (make build-native)"
   exit 0

@@ -402,9 +402,20 @@ describe("menu bridge", () => {
     }
     expect(await path(page)).toBe("/graph");
 
+    const pressedType = () => page.locator('dialog [aria-label="Transaction type"] [aria-pressed="true"]').textContent();
+    for (const id of ["menu-new-transaction", "menu-add-expense"]) {
+      await emitShellEvent(page, "menu-event", id);
+      await page.waitForSelector("dialog[open]");
+      expect(await page.locator("#dialog-title").textContent()).toBe("Add transaction");
+      expect((await pressedType())?.trim(), id).toBe("Expense");
+      await page.keyboard.press("Escape");
+      await page.locator("dialog").waitFor({ state: "detached" });
+    }
+    await emitShellEvent(page, "menu-event", "menu-unknown-item");
     await emitShellEvent(page, "menu-event", "menu-add-income");
     await page.waitForSelector("dialog[open]");
     expect(await page.locator("#dialog-title").textContent()).toBe("Add transaction");
+    expect((await pressedType())?.trim()).toBe("Income");
     await emitShellEvent(page, "menu-event", "menu-navigate-transactions");
     await page.waitForTimeout(100);
     expect(await path(page)).toBe("/graph");

@@ -85,6 +85,20 @@ function time<T>(label: string, runs: number, work: () => T): T {
 
 const raw = generate();
 const budget = time("normalizeBudget (50,000 tx, 500 schedules, 1,000 categories)", 7, () => normalizeBudget(raw));
+{
+  // A broken last entry: every record passes the quick checks, then the full
+  // rules run over the whole budget to word the first issue.
+  const input = raw as { transactions: Transaction[] };
+  const broken = { ...input, transactions: [...input.transactions.slice(0, -1), { ...input.transactions.at(-1)!, amount: 0 }] };
+  time("normalizeBudget refusing a broken last entry", 5, () => {
+    try {
+      normalizeBudget(broken);
+    } catch (error) {
+      return (error as Error).message;
+    }
+    throw new Error("the broken budget was accepted");
+  });
+}
 const text = time("toDocument + JSON.stringify", 7, () => JSON.stringify(toDocument(budget)));
 console.log(`${"  stored text size".padEnd(58)} ${(text.length / 1_000_000).toFixed(2)} million characters`);
 time("monthSummary of 2024-06 as of 2024-06-15", 15, () => monthSummary(budget, "2024-06", "2024-06-15"));

@@ -194,6 +194,29 @@ describe("overview", () => {
     await context.close();
   });
 
+  it("lays the sections out in two columns, and in one column in their own order on narrow windows", async () => {
+    const storage = seeded([{ type: "income", category: "1", amount: 1000, date: "2025-03-02", description: "Pay" }]);
+    const order = [".balance", ".where", ".recent", ".coming", ".trend"];
+    for (const width of [1330, 700]) {
+      const { page, context } = await h.open("/", { now, storage, width });
+      await balance(page).waitFor();
+      const boxes = await Promise.all(order.map(async (s) => (await page.locator(s).boundingBox())!));
+      const [bal, where, recent, coming, trend] = boxes;
+      if (width > 770) {
+        // Left: balance above recent; right: where, coming, trend.
+        expect(where.x).toBeGreaterThan(bal.x + bal.width - 1);
+        expect(recent.x).toBe(bal.x);
+        expect([where.y < coming.y, coming.y < trend.y, bal.y < recent.y]).toEqual([true, true, true]);
+      } else {
+        expect(new Set(boxes.map((b) => Math.round(b.x))).size).toBe(1);
+        const tops = boxes.map((b) => b.y);
+        expect(tops).toEqual([...tops].sort((a, b) => a - b));
+        expect(Math.round(bal.width)).toBe(Math.round(trend.width));
+      }
+      await context.close();
+    }
+  });
+
   it("inspects the chart with the keyboard: Home, End, then Tab away", async () => {
     const storage = seeded([
       { type: "income", category: "1", amount: 1000, date: "2025-03-01", description: "Pay" },

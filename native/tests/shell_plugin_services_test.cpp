@@ -95,6 +95,19 @@ TEST(TextFiles, ReplacingKeepsTheModeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(TextFiles, ANewFileTakesTheProcessCreationMaskWhichStaysSet) {
+  const mode_t before = ::umask(027);
+  qm::testing::TempDir dir;
+  const auto path = dir.path() / "new.txt";
+  std::string error;
+  ASSERT_TRUE(qm::platform::write_text_file(path.string(), "first", error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // The mask is left as it was set.
+  EXPECT_EQ(::umask(before), 027u);
+}
+
 TEST(TextFiles, WritingThroughALinkChangesTheFileAndKeepsTheLink) {
   qm::testing::TempDir dir;
   const auto real = dir.path() / "real.txt";

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -52,8 +53,18 @@ bool write_all(int fd, const char* data, std::size_t size) {
 }
 
 // The creation mask, read once: new files get the mode an ordinary save gives.
+// It is read from /proc rather than by setting and restoring it, which would
+// briefly loosen the mask for files other threads create meanwhile.
 mode_t process_umask() {
   static const mode_t mask = [] {
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      unsigned value = 0;
+      bool found = false;
+      while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &value) == 1;
+      std::fclose(f);
+      if (found) return static_cast<mode_t>(value & 0777);
+    }
     mode_t m = ::umask(022);
     ::umask(m);
     return m;

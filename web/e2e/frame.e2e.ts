@@ -233,6 +233,21 @@ describe("navigation dialog", () => {
     await context.close();
   });
 
+  it("switches to the example budget and back from the sidebar's switcher", async () => {
+    const { page, context } = await h.open("/", { now });
+    const nav = page.locator("aside .navigation");
+    const indicator = page.locator(".storage-indicator");
+    await nav.locator(".switcher-button").click();
+    await nav.getByRole("button", { name: "Example budget", exact: true }).click();
+    await expect.poll(() => indicator.textContent()).toContain("Example");
+    expect(await nav.locator(".switcher-popup").count()).toBe(0);
+    expect(await nav.locator(".switcher-button").textContent()).toContain("Temporary · USD");
+    await nav.getByRole("button", { name: "Exit example" }).click();
+    await expect.poll(() => indicator.textContent()).toContain("Local only");
+    expect(await nav.getByRole("button", { name: "Exit example" }).count()).toBe(0);
+    await context.close();
+  });
+
   it("keeps the switcher open while tabbing inside it and closes it when focus leaves", async () => {
     const { page, context } = await h.open("/", { now });
     const nav = page.locator("aside .navigation");

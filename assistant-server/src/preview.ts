@@ -120,6 +120,10 @@ export function editSession(csvPath: string, checkAccess: AccessCheck, now: () =
       const next = applyChanges(loaded.data, changes);
       const differences = diffBudgets(loaded.data, next);
       const raw = writeLedgerCsv(next);
+      // A lone surrogate from the assistant's text would be written to the
+      // UTF-8 file as U+FFFD, so the file would differ from what the preview
+      // shows: such a batch is refused instead.
+      if (!isWellFormed(raw)) throw new Error("text that UTF-8 cannot hold");
       if (Buffer.byteLength(raw, "utf8") > LEDGER_LIMIT) throw new UserError(TOO_LARGE);
       const record: PendingPreview = { id: randomUUID(), version: loaded.version, raw, expires: now() + SLOT_LIFETIME_MS };
       pending = record;
@@ -164,6 +168,11 @@ export function editSession(csvPath: string, checkAccess: AccessCheck, now: () =
       return { undone: true, version };
     },
   };
+}
+
+/** True when the text holds no lone surrogate (String.prototype.isWellFormed of Node.js 20+). */
+function isWellFormed(text: string): boolean {
+  return (text as unknown as { isWellFormed(): boolean }).isWellFormed();
 }
 
 function validateLedger(text: string): void {

@@ -226,6 +226,7 @@ describe("edit batches", () => {
     ["three decimals", [{ action: "add_transaction", values: { ...lunch, amount: 1.005 } }], GENERIC],
     ["an impossible date", [{ action: "add_transaction", values: { ...lunch, date: "2026-02-30" } }], GENERIC],
     ["a refund on income", [{ action: "add_transaction", values: { ...lunch, type: "income", category: "1", refund: true } }], GENERIC],
+    ["a lone surrogate, which the UTF-8 file cannot hold", [{ action: "add_transaction", values: { ...lunch, description: "Soup \ud83c" } }], GENERIC],
     ["a receipt that does not balance", [{ action: "record_receipt", values: { merchant: "Corner Shop", date: "2026-03-05", total: "10.00", lines: [{ description: "Tea", amount: "4.00", category: "Groceries" }] } }], GENERIC],
   ];
   for (const [name, changes, message] of refusals) {

@@ -110,6 +110,16 @@
     check("Select All selects the focused field", input.selectionStart === 0 && input.selectionEnd === 11, [input.selectionStart, input.selectionEnd]);
     input.remove();
 
+    // Edit > Undo undoes the last typing in the focused field.
+    const field = document.createElement("input");
+    document.body.appendChild(field);
+    field.focus();
+    document.execCommand("insertText", false, "typed");
+    await test({ op: "menu", path: "Edit/Undo" });
+    await until(() => field.value !== "typed");
+    check("Undo undoes the last typing in the focused field", field.value === "", field.value);
+    field.remove();
+
     await test({ op: "screenshot", path: "__SHOT__" }).then((ok) => check("screenshot saved", ok));
 
     // Accelerators: each press sends exactly one "menu-event".

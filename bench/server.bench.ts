@@ -63,11 +63,12 @@ writeFileSync(csv, text);
 console.log(`ledger: 50,000 transactions, ${(Buffer.byteLength(text) / 1_048_576).toFixed(2)} MiB`);
 
 // The shared reader is the floor of every ledger tool: each call reads the file afresh.
+// Three warm-up runs first, as the server's own calls below are timed warm too.
 const parses: number[] = [];
-for (let i = 0; i < 5; i += 1) {
+for (let i = 0; i < 8; i += 1) {
   const began = performance.now();
   readLedgerCsv(text);
-  parses.push(performance.now() - began);
+  if (i >= 3) parses.push(performance.now() - began);
 }
 console.log(`readLedgerCsv of this ledger in-process: median ${median(parses).toFixed(1)} ms`);
 

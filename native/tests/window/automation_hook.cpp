@@ -14,22 +14,29 @@
 #include <sstream>
 #include <string>
 
+#include "platform/glib_ptr.h"
 #include "platform/test_hook.h"
 
 namespace {
 
+using qm::platform::GCharPtr;
+using qm::platform::GObjectPtr;
+using qm::platform::Owned;
+using ReplyPtr = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using SurfacePtr = Owned<cairo_surface_t, cairo_surface_destroy>;
+using CairoPtr = Owned<cairo_t, cairo_destroy>;
+using ListPtr = Owned<GList, g_list_free>;
+
 qm::platform::WindowParts g_parts;
 
 void reply_json(WebKitScriptMessageReply* reply, JSCValue* msg, const nlohmann::json& v) {
-  JSCValue* out = jsc_value_new_from_json(jsc_value_get_context(msg), v.dump().c_str());
-  webkit_script_message_reply_return_value(reply, out);
-  g_object_unref(out);
+  GObjectPtr<JSCValue> out(jsc_value_new_from_json(jsc_value_get_context(msg), v.dump().c_str()));
+  webkit_script_message_reply_return_value(reply, out.get());
 }
 
-gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-  gchar* text = jsc_value_to_json(value, 0);
-  nlohmann::json m = nlohmann::json::parse(text ? text : "null", nullptr, false);
-  g_free(text);
+void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  GCharPtr text(jsc_value_to_json(value, 0));
+  nlohmann::json m = nlohmann::json::parse(text ? text.get() : "null", nullptr, false);
   const std::string op = m.is_object() ? m.value("op", "") : "";
   if (op == "log") {
     std::printf("QMTEST %s\n", m.value("text", "").c_str());
@@ -39,36 +46,35 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
     // The window drawn into an image, with the web view's own snapshot of the
     // page painted over its area.
     struct Shot {
-      WebKitScriptMessageReply* reply;
-      JSCValue* msg;
+      ReplyPtr reply;
+      GObjectPtr<JSCValue> msg;
       std::string path;
     };
-    auto* shot = new Shot{webkit_script_message_reply_ref(reply), JSC_VALUE(g_object_ref(value)), m.value("path", "")};
+    auto shot = std::make_unique<Shot>(
+        Shot{ReplyPtr(webkit_script_message_reply_ref(reply)), GObjectPtr<JSCValue>(JSC_VALUE(g_object_ref(value))),
+             m.value("path", "")});
     webkit_web_view_get_snapshot(
         g_parts.web_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Shot> shot(static_cast<Shot*>(data));
-          cairo_surface_t* page = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          SurfacePtr page(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
           GtkWidget* w = GTK_WIDGET(g_parts.window);
           int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
-          cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-          cairo_t* cr = cairo_create(surface);
-          gtk_widget_draw(w, cr);
-          if (page) {
-            int x = 0, y = 0;
-            gtk_widget_translate_coordinates(GTK_WIDGET(g_parts.web_view), w, 0, 0, &x, &y);
-            cairo_set_source_surface(cr, page, x, y);
-            cairo_paint(cr);
-            cairo_surface_destroy(page);
+          SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+          {
+            CairoPtr cr(cairo_create(surface.get()));
+            gtk_widget_draw(w, cr.get());
+            if (page) {
+              int x = 0, y = 0;
+              gtk_widget_translate_coordinates(GTK_WIDGET(g_parts.web_view), w, 0, 0, &x, &y);
+              cairo_set_source_surface(cr.get(), page.get(), x, y);
+              cairo_paint(cr.get());
+            }
           }
-          cairo_destroy(cr);
-          bool ok = cairo_surface_write_to_png(surface, shot->path.c_str()) == CAIRO_STATUS_SUCCESS;
-          cairo_surface_destroy(surface);
-          reply_json(shot->reply, shot->msg, ok && page != nullptr);
-          webkit_script_message_reply_unref(shot->reply);
-          g_object_unref(shot->msg);
+          bool ok = cairo_surface_write_to_png(surface.get(), shot->path.c_str()) == CAIRO_STATUS_SUCCESS;
+          reply_json(shot->reply.get(), shot->msg.get(), ok && page != nullptr);
         },
-        shot);
+        shot.release());
   } else if (op == "menu") {
     auto it = g_parts.menu_items.find(m.value("path", ""));
     bool found = it != g_parts.menu_items.end();
@@ -100,21 +106,20 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   } else if (op == "answer-dialog") {
     // Answers the open message box as the user would: OK or Cancel.
     bool answered = false;
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* l = tops; l; l = l->next) {
+    ListPtr tops(gtk_window_list_toplevels());
+    for (GList* l = tops.get(); l; l = l->next) {
       if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
         gtk_dialog_response(GTK_DIALOG(l->data), m.value("ok", false) ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
         answered = true;
         break;
       }
     }
-    g_list_free(tops);
     reply_json(reply, value, answered);
   } else if (op == "answer-file-dialog") {
     // Chooses `path` in the open file dialog, or cancels it.
     bool answered = false;
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* l = tops; l; l = l->next) {
+    ListPtr tops(gtk_window_list_toplevels());
+    for (GList* l = tops.get(); l; l = l->next) {
       if (!GTK_IS_FILE_CHOOSER_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(l->data);
       if (m.value("cancel", false)) {
@@ -122,12 +127,10 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
       } else {
         const std::string path = m.value("path", "");
         if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-          gchar* dir = g_path_get_dirname(path.c_str());
-          gchar* base = g_path_get_basename(path.c_str());
-          gtk_file_chooser_set_current_folder(chooser, dir);
-          gtk_file_chooser_set_current_name(chooser, base);
-          g_free(dir);
-          g_free(base);
+          GCharPtr dir(g_path_get_dirname(path.c_str()));
+          GCharPtr base(g_path_get_basename(path.c_str()));
+          gtk_file_chooser_set_current_folder(chooser, dir.get());
+          gtk_file_chooser_set_current_name(chooser, base.get());
         } else {
           gtk_file_chooser_set_filename(chooser, path.c_str());
         }
@@ -136,7 +139,6 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
       answered = true;
       break;
     }
-    g_list_free(tops);
     reply_json(reply, value, answered);
   } else if (op == "focus") {
     gtk_window_present(g_parts.window);
@@ -144,6 +146,13 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
     reply_json(reply, value, nullptr);
   } else {
     webkit_script_message_reply_return_error_message(reply, "unknown test operation");
+  }
+}
+
+gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  // A malformed test message fails its own call; nothing unwinds into WebKit.
+  if (!qm::platform::guarded([&] { handle_test_message(value, reply); })) {
+    webkit_script_message_reply_return_error_message(reply, "the test operation failed");
   }
   return TRUE;
 }
@@ -162,11 +171,10 @@ void install_automation_hook() {
       std::ifstream in(path);
       std::stringstream ss;
       ss << in.rdbuf();
-      WebKitUserScript* script =
+      Owned<WebKitUserScript, webkit_user_script_unref> script(
           webkit_user_script_new(ss.str().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-      webkit_user_content_manager_add_script(parts.content, script);
-      webkit_user_script_unref(script);
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
+      webkit_user_content_manager_add_script(parts.content, script.get());
     }
   });
 }

@@ -130,6 +130,27 @@ describe("today and labels", () => {
     expect(format(value, flag)).toBe(label);
   });
 
+  it("keeps labels on their calendar day after the device changes its time zone", () => {
+    const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
+    const zone = env.TZ;
+    expect(formatDateLabel("2025-03-05", true)).toBe("Mar 5, 2025");
+    expect(formatMonthLabel("2025-03")).toBe("March 2025");
+    try {
+      for (const next of ["Pacific/Kiritimati", "Pacific/Pago_Pago", "Europe/London"]) {
+        env.TZ = next;
+        expect([next, formatDateLabel("2025-03-05", true), formatMonthLabel("2025-03"), formatDateLabel("2025-03-01")]).toEqual([
+          next,
+          "Mar 5, 2025",
+          "March 2025",
+          "Mar 1",
+        ]);
+      }
+    } finally {
+      if (zone === undefined) delete env.TZ;
+      else env.TZ = zone;
+    }
+  });
+
   it("never throws on a malformed value", () => {
     expect(formatDateLabel("soon")).toBe("soon");
     expect(formatMonthLabel("2025-xx")).toBe("2025-xx");

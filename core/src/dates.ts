@@ -134,10 +134,14 @@ export function addDays(date: string, n: number): string {
 
 const labelFormats = new Map<string, Intl.DateTimeFormat>();
 
+// A formatter fixes its time zone when it is made, while a local date value
+// follows the zone of the moment. Labels therefore carry the local calendar
+// fields over to a UTC date and format that in UTC: the same fields show
+// whatever zone the device had when the formatter was made.
 function labelFormat(key: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
   let format = labelFormats.get(key);
   if (!format) {
-    format = new Intl.DateTimeFormat("en-US", options);
+    format = new Intl.DateTimeFormat("en-US", { ...options, timeZone: "UTC" });
     labelFormats.set(key, format);
   }
   return format;
@@ -146,7 +150,9 @@ function labelFormat(key: string, options: Intl.DateTimeFormatOptions): Intl.Dat
 function formatLabel(value: Date, key: string, options: Intl.DateTimeFormatOptions, fallback: string): string {
   if (Number.isNaN(value.getTime())) return fallback;
   try {
-    return labelFormat(key, options).format(value);
+    const fields = new Date(0);
+    fields.setUTCFullYear(value.getFullYear(), value.getMonth(), value.getDate());
+    return labelFormat(key, options).format(fields);
   } catch {
     return fallback;
   }

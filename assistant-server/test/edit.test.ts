@@ -166,6 +166,42 @@ describe("preview, apply and undo", () => {
     await t.server.close();
   });
 
+  test("a result over the size limit is refused and leaves the earlier preview in place", async () => {
+    const limit = 15_728_640;
+    const budget = fixtureBudget();
+    const base = budget.transactions[0];
+    const row = (i: number, description: string) => ({ ...base, id: `big-${String(i).padStart(6, "0")}`, tags: undefined, description });
+    const sizeOf = () => Buffer.byteLength(writeLedgerCsv(budget));
+    const others = budget.transactions;
+    const full = "d".repeat(1000);
+    const rowBytes = (() => {
+      budget.transactions = [...others, row(0, full)];
+      const one = sizeOf();
+      budget.transactions = others;
+      return one - sizeOf();
+    })();
+    // Full rows up to the limit, then two shorter rows that bring the file to 5 bytes under it.
+    const count = Math.floor((limit - sizeOf()) / rowBytes) - 1;
+    const rows = Array.from({ length: count }, (_, i) => row(i, full));
+    budget.transactions = [...others, ...rows, row(count, ""), row(count + 1, "")];
+    const fill = limit - 5 - sizeOf();
+    budget.transactions = [...others, ...rows, row(count, "e".repeat(Math.min(fill, 1000))), row(count + 1, "f".repeat(Math.max(fill - 1000, 0)))];
+    assert.equal(sizeOf(), limit - 5);
+
+    const ledger = writeFixture(budget);
+    const server = await startServer(["--ledger", ledger.csv, "--write"]);
+    const version = sha256(ledger.text);
+    const first = await ok(server.client, "preview_budget_changes", { version, changes: [{ action: "delete_transaction", id: "t2" }] });
+    const tooLarge = await call(server.client, "preview_budget_changes", {
+      version,
+      changes: [{ action: "add_transaction", values: { ...lunch, description: "Soup" } }],
+    });
+    assert.deepEqual([tooLarge.isError, tooLarge.text], [true, "The result exceeds the CSV size limit."]);
+    await ok(server.client, "apply_budget_changes", { previewId: first.previewId });
+    assert.equal(readLedgerCsv(readFileSync(ledger.csv, "utf8")).transactions.length, budget.transactions.length - 1);
+    await server.close();
+  });
+
   test("a preview from an older version is refused", async () => {
     const t = await editServer();
     const answer = await t.preview([{ action: "delete_transaction", id: "t1" }], "0".repeat(64));

@@ -364,6 +364,17 @@ describe("readLedgerCsv", () => {
     expect(failure(() => readLedgerCsv(euros))).toBe("Choose a ledger smaller than 15 MB.");
     // A byte-order mark counts too.
     expect(failure(() => readLedgerCsv("\ufeff" + pad(ledgerSizeLimit - 2)))).toBe("Choose a ledger smaller than 15 MB.");
+    // A surrogate pair is four bytes wherever it falls, a lone surrogate three.
+    const tooLarge = "Choose a ledger smaller than 15 MB.";
+    const filled = (unit: string, size: number, extra: number) => {
+      const base = ledger([foodRow]) + "x";
+      const count = Math.floor((ledgerSizeLimit - base.length) / size);
+      return base + unit.repeat(count) + "x".repeat(ledgerSizeLimit - base.length - count * size + extra);
+    };
+    for (const [unit, size] of [["\ud83d\ude00", 4], ["\ud800", 3], ["\u00e9\ud83d\ude00", 6]] as const) {
+      expect(failure(() => readLedgerCsv(filled(unit, size, 0)))).not.toBe(tooLarge);
+      expect(failure(() => readLedgerCsv(filled(unit, size, 1)))).toBe(tooLarge);
+    }
   });
 
   it("allows 51,503 rows and refuses one more", () => {

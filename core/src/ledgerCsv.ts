@@ -151,6 +151,8 @@ export function toCsvCells(columns: readonly string[], record: Readonly<Record<s
 /** "true"/"1" and "false"/"0" in any letter case; an empty cell is absent. */
 export function parseCsvBool(cell: string): boolean | undefined {
   if (cell === "") return undefined;
+  if (cell === "true") return true;
+  if (cell === "false") return false;
   const lower = cell.toLowerCase();
   if (lower === "true" || lower === "1") return true;
   if (lower === "false" || lower === "0") return false;
@@ -260,22 +262,30 @@ export function writeLedgerCsv(document: BudgetDocument): LedgerCsv {
 // ---------------------------------------------------------------------------
 // Splitter
 
-/** The UTF-8 length of a text; a lone surrogate counts as U+FFFD. */
+interface Utf8Encoder {
+  encodeInto(text: string, into: Uint8Array): { read: number; written: number };
+}
+
+/** Texts are measured in pieces of this many code units. */
+const measureChunk = 65_536;
+let measureEncoder: Utf8Encoder | undefined;
+let measureBuffer: Uint8Array | undefined;
+
+/**
+ * The UTF-8 length of a text; a lone surrogate counts as U+FFFD, as the
+ * platform's encoder writes it. A surrogate pair is never cut between pieces.
+ */
 function utf8Length(text: string): number {
+  measureEncoder ??= new (globalThis as unknown as { TextEncoder: new () => Utf8Encoder }).TextEncoder();
+  measureBuffer ??= new Uint8Array(measureChunk * 3);
   let bytes = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c < 0x80) bytes += 1;
-    else if (c < 0x800) bytes += 2;
-    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length) {
-      const d = text.charCodeAt(i + 1);
-      if (d >= 0xdc00 && d <= 0xdfff) {
-        bytes += 4;
-        i++;
-      } else {
-        bytes += 3;
-      }
-    } else bytes += 3;
+  for (let i = 0; i < text.length; ) {
+    let end = Math.min(i + measureChunk, text.length);
+    const last = text.charCodeAt(end - 1);
+    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end--;
+    const piece = text.slice(i, end);
+    bytes += measureEncoder.encodeInto(piece, measureBuffer).written;
+    i = end;
   }
   return bytes;
 }
@@ -348,62 +358,145 @@ function isBlank(row: readonly string[]): boolean {
   return true;
 }
 
+/** A field's kind: taken as it stands, or quoted with doubled quotes inside. */
+const plainField = 0;
+const doubledQuotes = 1;
+
 /**
- * Splits a text into rows of cells by the ledger's dialect. Blank rows are
- * left out; more than `maxRows` kept rows, an unclosed quoted field, or
- * anything but spaces between a closing quote and the next comma or line end
- * is a failure.
+ * The rows of a split text, kept as the positions of their fields in the
+ * text rather than as strings: a 50,000-row ledger then costs a few typed
+ * arrays instead of millions of short-lived strings and arrays, and only the
+ * cells that the reader asks for become strings.
  */
-export function splitLedgerCsv(text: string, maxRows = ledgerRowLimit): string[][] {
-  const rows: string[][] = [];
+export class LedgerRows {
+  private starts = new Int32Array(1024);
+  private ends = new Int32Array(1024);
+  private kinds = new Uint8Array(1024);
+  private fields = 0;
+  /** Field number of each kept row's first field; one more entry closes the last row. */
+  private rowStarts = new Int32Array(256);
+  private rows = 0;
+  private open = 0;
+
+  constructor(private readonly text: string) {}
+
+  /** How many rows were kept. */
+  get count(): number {
+    return this.rows;
+  }
+
+  /** How many cells row `r` has. */
+  width(r: number): number {
+    return this.rowStarts[r + 1]! - this.rowStarts[r]!;
+  }
+
+  /** The text of cell `c` of row `r`, as the file holds it after unquoting. */
+  cell(r: number, c: number): string {
+    const k = this.rowStarts[r]! + c;
+    const start = this.starts[k]!;
+    const end = this.ends[k]!;
+    if (start === end) return "";
+    const value = this.text.slice(start, end);
+    return this.kinds[k] === doubledQuotes ? value.replaceAll('""', '"') : value;
+  }
+
+  /** Every cell of row `r`. */
+  cells(r: number): string[] {
+    const out: string[] = [];
+    const width = this.width(r);
+    for (let c = 0; c < width; c++) out.push(this.cell(r, c));
+    return out;
+  }
+
+  addField(start: number, end: number, kind: number): void {
+    if (this.fields === this.starts.length) {
+      const size = this.fields * 2;
+      this.starts = grown(this.starts, new Int32Array(size));
+      this.ends = grown(this.ends, new Int32Array(size));
+      this.kinds = grown(this.kinds, new Uint8Array(size));
+    }
+    this.starts[this.fields] = start;
+    this.ends[this.fields] = end;
+    this.kinds[this.fields] = kind;
+    this.fields++;
+  }
+
+  /** Ends the open row: kept unless its cells, joined, are white space only. */
+  endRow(maxRows: number): void {
+    const first = this.open;
+    const head = this.text.charCodeAt(this.starts[first]!);
+    const plainHead = this.starts[first]! < this.ends[first]! && head > 0x20 && head < 0x7f;
+    if (!plainHead) {
+      // Only rows that begin with an empty or unusual cell need the full test.
+      this.rowStarts[this.rows + 1] = this.fields;
+      const blank = isBlank(this.cells(this.rows));
+      if (blank) {
+        this.fields = first;
+        return;
+      }
+    }
+    if (this.rows >= maxRows) throw new InvalidCsv();
+    this.rows++;
+    if (this.rows + 1 >= this.rowStarts.length) {
+      this.rowStarts = grown(this.rowStarts, new Int32Array(this.rowStarts.length * 2));
+    }
+    this.rowStarts[this.rows] = this.fields;
+    this.open = this.fields;
+  }
+}
+
+function grown<T extends Int32Array | Uint8Array>(from: T, to: T): T {
+  to.set(from);
+  return to;
+}
+
+/**
+ * Splits a text by the ledger's dialect into the positions of its rows and
+ * cells. Blank rows are left out; more than `maxRows` kept rows, an unclosed
+ * quoted field, or anything but spaces between a closing quote and the next
+ * comma or line end is a failure.
+ */
+export function scanLedgerCsv(text: string, maxRows = ledgerRowLimit): LedgerRows {
+  const rows = new LedgerRows(text);
   const n = text.length;
   if (n === 0) return rows;
   const eol = guessLineEnd(text);
   const eolFirst = eol.charCodeAt(0);
   const eolPair = eol.length === 2;
-  const atEol = (i: number): boolean =>
-    text.charCodeAt(i) === eolFirst && (!eolPair || text.charCodeAt(i + 1) === 0x0a);
-
-  let row: string[] = [];
-  const endRow = (): void => {
-    if (!isBlank(row)) {
-      if (rows.length >= maxRows) throw new InvalidCsv();
-      rows.push(row);
-    }
-    row = [];
-  };
 
   let i = 0;
   for (;;) {
     // At the start of a field.
     if (i < n && text.charCodeAt(i) === 0x22) {
-      let value = "";
-      let from = i + 1;
+      const start = i + 1;
+      let from = start;
+      let kind = plainField;
+      let end: number;
       for (;;) {
         const quote = text.indexOf('"', from);
         if (quote < 0) throw new InvalidCsv();
         if (text.charCodeAt(quote + 1) === 0x22) {
-          value += text.slice(from, quote + 1);
+          kind = doubledQuotes;
           from = quote + 2;
           continue;
         }
-        value += text.slice(from, quote);
+        end = quote;
         i = quote + 1;
         break;
       }
       while (i < n && text.charCodeAt(i) === 0x20) i++;
-      row.push(value);
+      rows.addField(start, end, kind);
       if (i >= n) {
-        endRow();
+        rows.endRow(maxRows);
         break;
       }
       if (text.charCodeAt(i) === 0x2c) {
         i++;
         continue;
       }
-      if (!atEol(i)) throw new InvalidCsv();
+      if (text.charCodeAt(i) !== eolFirst || (eolPair && text.charCodeAt(i + 1) !== 0x0a)) throw new InvalidCsv();
       i += eol.length;
-      endRow();
+      rows.endRow(maxRows);
       if (i >= n) break;
       continue;
     }
@@ -413,9 +506,9 @@ export function splitLedgerCsv(text: string, maxRows = ledgerRowLimit): string[]
       if (c === 0x2c || (c === eolFirst && (!eolPair || text.charCodeAt(j + 1) === 0x0a))) break;
       j++;
     }
-    row.push(text.slice(i, j));
+    rows.addField(i, j, plainField);
     if (j >= n) {
-      endRow();
+      rows.endRow(maxRows);
       break;
     }
     if (text.charCodeAt(j) === 0x2c) {
@@ -423,17 +516,32 @@ export function splitLedgerCsv(text: string, maxRows = ledgerRowLimit): string[]
       continue;
     }
     i = j + eol.length;
-    endRow();
+    rows.endRow(maxRows);
     if (i >= n) break;
   }
   return rows;
 }
 
+/** The rows and cells of a text by the ledger's dialect, as strings. */
+export function splitLedgerCsv(text: string, maxRows = ledgerRowLimit): string[][] {
+  const rows = scanLedgerCsv(text, maxRows);
+  const out: string[][] = [];
+  for (let r = 0; r < rows.count; r++) out.push(rows.cells(r));
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // Reader
 
-/** Reads one row's cells by column name, with the formula guard removed. */
-type Cells = (column: LedgerCsvColumn) => string;
+/** The position of each column in a file's header; -1 for a column it lacks. */
+type Positions = Record<LedgerCsvColumn, number>;
+
+/** One cell of a row, with the formula guard removed. */
+function cellAt(rows: LedgerRows, r: number, position: number): string {
+  if (position < 0) return "";
+  const cell = rows.cell(r, position);
+  return cell.charCodeAt(0) === 0x27 ? unguardFormula(cell) : cell;
+}
 
 function optionalAmount(cell: string): number | undefined {
   return cell === "" ? undefined : parseAmount(cell);
@@ -463,9 +571,9 @@ function readStartOfWeek(cell: string): number {
 export function readLedgerCsv(text: string): BudgetDocument {
   if (exceedsSizeLimit(text)) throw new Error(ledgerTooLargeMessage);
   const body = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
-  const rows = splitLedgerCsv(body);
+  const rows = scanLedgerCsv(body);
 
-  const header = rows[0];
+  const header = rows.count > 0 ? rows.cells(0) : undefined;
   const expected: readonly string[] =
     header?.length === LedgerCsvExtendedColumns.length ? LedgerCsvExtendedColumns : LedgerCsvColumns;
   if (header === undefined || header.length !== expected.length) throw new Error(ledgerHeaderMessage);
@@ -473,50 +581,46 @@ export function readLedgerCsv(text: string): BudgetDocument {
   header.forEach((name, position) => index.set(name, position));
   if (!expected.every((name) => index.has(name))) throw new Error(ledgerHeaderMessage);
 
-  for (let r = 1; r < rows.length; r++) {
-    if (rows[r]!.length !== header.length) throw new Error(ledgerRowColumnsMessage(r + 1));
+  for (let r = 1; r < rows.count; r++) {
+    if (rows.width(r) !== header.length) throw new Error(ledgerRowColumnsMessage(r + 1));
   }
 
-  // The position of every column in this file's header; -1 for the code
-  // columns of a 32-column file.
-  const positions = new Map<string, number>();
-  for (const column of LedgerCsvExtendedColumns) positions.set(column, index.get(column) ?? -1);
-  const cellsOf = (row: readonly string[]): Cells => (column) => {
-    const at = positions.get(column)!;
-    if (at < 0) return "";
-    const cell = row[at]!;
-    return cell.charCodeAt(0) === 0x27 ? unguardFormula(cell) : cell;
-  };
+  // Looked up once per file, so that each cell is then one array read; the
+  // code columns of a 32-column file read as empty.
+  const at = {} as Positions;
+  for (const column of LedgerCsvExtendedColumns) at[column] = index.get(column) ?? -1;
 
-  const first = rows[1];
-  const last = rows[rows.length - 1];
-  if (rows.length < 3 || first === undefined || last === undefined) throw new Error(ledgerFramingMessage);
-  const settingsRow = cellsOf(first);
-  const endRow = cellsOf(last);
+  const first = 1;
+  const last = rows.count - 1;
+  if (rows.count < 3) throw new Error(ledgerFramingMessage);
   if (
-    settingsRow("record") !== "settings" ||
-    settingsRow("id") !== ledgerMarker ||
-    endRow("record") !== "end" ||
-    endRow("id") !== ledgerMarker
+    cellAt(rows, first, at.record) !== "settings" ||
+    cellAt(rows, first, at.id) !== ledgerMarker ||
+    cellAt(rows, last, at.record) !== "end" ||
+    cellAt(rows, last, at.id) !== ledgerMarker
   ) {
     throw new Error(ledgerFramingMessage);
   }
-  const bodyRows: Cells[] = [];
-  for (let r = 2; r < rows.length - 1; r++) bodyRows.push(cellsOf(rows[r]!));
+  // The body: every row between the settings row and the end row.
+  const bodyEnd = last;
+
+  // Each body row's record type, read once for both passes.
+  const records: string[] = [];
+  for (let r = 2; r < bodyEnd; r++) records.push(cellAt(rows, r, at.record));
 
   const categories: Record<string, unknown>[] = [];
-  for (const cell of bodyRows) {
-    if (cell("record") !== "category") continue;
+  for (let r = 2; r < bodyEnd; r++) {
+    if (records[r - 2] !== "category") continue;
     const category: Record<string, unknown> = {
-      id: cell("id"),
-      name: cell("category"),
-      type: cell("type"),
-      color: cell("color"),
+      id: cellAt(rows, r, at.id),
+      name: cellAt(rows, r, at.category),
+      type: cellAt(rows, r, at.type),
+      color: cellAt(rows, r, at.color),
     };
-    put(category, "icon", cell("icon"));
-    put(category, "budgetLimit", optionalAmount(cell("budgetLimit")));
-    put(category, "rollover", parseCsvBool(cell("rollover")));
-    put(category, "rolloverFrom", cell("rolloverFrom"));
+    put(category, "icon", cellAt(rows, r, at.icon));
+    put(category, "budgetLimit", optionalAmount(cellAt(rows, r, at.budgetLimit)));
+    put(category, "rollover", parseCsvBool(cellAt(rows, r, at.rollover)));
+    put(category, "rolloverFrom", cellAt(rows, r, at.rolloverFrom));
     categories.push(category);
   }
   const names = new Map<string, string>();
@@ -524,55 +628,55 @@ export function readLedgerCsv(text: string): BudgetDocument {
 
   const transactions: Record<string, unknown>[] = [];
   const schedules: Record<string, unknown>[] = [];
-  for (const cell of bodyRows) {
-    const record = cell("record");
+  for (let r = 2; r < bodyEnd; r++) {
+    const record = records[r - 2];
     if (record === "category") continue;
-    const id = cell("id");
-    const categoryId = cell("categoryId");
+    const id = cellAt(rows, r, at.id);
+    const categoryId = cellAt(rows, r, at.categoryId);
     const name = names.get(categoryId);
-    if (name === undefined || name !== cell("category")) throw new Error(ledgerCategoryMismatchMessage(id));
+    if (name === undefined || name !== cellAt(rows, r, at.category)) throw new Error(ledgerCategoryMismatchMessage(id));
     if (record === "transaction") {
-      const amount = parseAmount(cell("amount"));
-      const tags = optionalJson(cell("tags"));
-      const refund = parseCsvBool(cell("refund"));
-      const isRecurring = parseCsvBool(cell("isRecurring")) ?? false;
+      const amount = parseAmount(cellAt(rows, r, at.amount));
+      const tags = optionalJson(cellAt(rows, r, at.tags));
+      const refund = parseCsvBool(cellAt(rows, r, at.refund));
+      const isRecurring = parseCsvBool(cellAt(rows, r, at.isRecurring)) ?? false;
       const entry: Record<string, unknown> = {
         id,
         amount,
-        type: cell("type"),
+        type: cellAt(rows, r, at.type),
         category: categoryId,
-        description: cell("description"),
-        date: cell("date"),
+        description: cellAt(rows, r, at.description),
+        date: cellAt(rows, r, at.date),
       };
       if (tags !== undefined) entry.tags = tags;
-      put(entry, "merchant", cell("merchant"));
-      put(entry, "person", cell("person"));
-      put(entry, "sourceId", cell("sourceId"));
-      put(entry, "receiptId", cell("receiptId"));
-      put(entry, "itemCode", cell("itemCode"));
-      put(entry, "barcode", cell("barcode"));
+      put(entry, "merchant", cellAt(rows, r, at.merchant));
+      put(entry, "person", cellAt(rows, r, at.person));
+      put(entry, "sourceId", cellAt(rows, r, at.sourceId));
+      put(entry, "receiptId", cellAt(rows, r, at.receiptId));
+      put(entry, "itemCode", cellAt(rows, r, at.itemCode));
+      put(entry, "barcode", cellAt(rows, r, at.barcode));
       put(entry, "refund", refund);
       entry.isRecurring = isRecurring;
-      put(entry, "recurringId", cell("recurringId"));
-      put(entry, "scheduledDate", cell("scheduledDate"));
+      put(entry, "recurringId", cellAt(rows, r, at.recurringId));
+      put(entry, "scheduledDate", cellAt(rows, r, at.scheduledDate));
       transactions.push(entry);
     } else if (record === "schedule") {
-      const amount = parseAmount(cell("amount"));
-      const paused = parseCsvBool(cell("paused"));
-      const customFrequency = optionalJson(cell("customFrequency"));
+      const amount = parseAmount(cellAt(rows, r, at.amount));
+      const paused = parseCsvBool(cellAt(rows, r, at.paused));
+      const customFrequency = optionalJson(cellAt(rows, r, at.customFrequency));
       const rule: Record<string, unknown> = {
         id,
         amount,
-        type: cell("type"),
+        type: cellAt(rows, r, at.type),
         category: categoryId,
-        description: cell("description"),
-        startDate: cell("startDate"),
+        description: cellAt(rows, r, at.description),
+        startDate: cellAt(rows, r, at.startDate),
       };
-      put(rule, "endDate", cell("endDate"));
-      put(rule, "lastGenerated", cell("lastGenerated"));
+      put(rule, "endDate", cellAt(rows, r, at.endDate));
+      put(rule, "lastGenerated", cellAt(rows, r, at.lastGenerated));
       put(rule, "paused", paused);
-      rule.frequency = cell("frequency");
-      put(rule, "weekendAdjustment", cell("weekendAdjustment"));
+      rule.frequency = cellAt(rows, r, at.frequency);
+      put(rule, "weekendAdjustment", cellAt(rows, r, at.weekendAdjustment));
       if (customFrequency !== undefined) rule.customFrequency = customFrequency;
       schedules.push(rule);
     } else {
@@ -585,9 +689,9 @@ export function readLedgerCsv(text: string): BudgetDocument {
     transactions,
     recurringTransactions: schedules,
     settings: {
-      currency: settingsRow("currency"),
-      startOfWeek: readStartOfWeek(settingsRow("startOfWeek")),
-      defaultCategories: parseCsvBool(settingsRow("defaultCategories")) ?? true,
+      currency: cellAt(rows, first, at.currency),
+      startOfWeek: readStartOfWeek(cellAt(rows, first, at.startOfWeek)),
+      defaultCategories: parseCsvBool(cellAt(rows, first, at.defaultCategories)) ?? true,
     },
   };
   return checkLedgerEntries(document as unknown as BudgetDocument);

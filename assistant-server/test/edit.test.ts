@@ -102,6 +102,17 @@ describe("preview, apply and undo", () => {
     await t.server.close();
   });
 
+  test("a preview keeps the undo; the undo then uses up that preview", async () => {
+    const t = await editServer();
+    const first = (await t.preview([{ action: "delete_transaction", id: "t1" }])).json;
+    const applied = await ok(t.client, "apply_budget_changes", { previewId: first.previewId });
+    const second = (await t.preview([{ action: "delete_transaction", id: "t2" }])).json;
+    await ok(t.client, "undo_budget_change", { undoId: applied.undoId });
+    assert.equal(readFileSync(t.ledger.csv, "utf8"), t.ledger.text);
+    assert.equal(await refused(t.client, "apply_budget_changes", { previewId: second.previewId }), "Invalid or expired preview. Preview again.");
+    await t.server.close();
+  });
+
   test("a second preview replaces the first", async () => {
     const t = await editServer();
     const first = (await t.preview([{ action: "delete_transaction", id: "t1" }])).json;

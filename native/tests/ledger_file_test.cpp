@@ -1,3 +1,5 @@
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +120,51 @@ TEST_F(LedgerFolder, ReadRefusesWhatIsNotARegularTextFile) {
   EXPECT_EQ(read_ledger_csv(dir / "bad.csv").error(), msg::kAccess);
   EXPECT_EQ(read_ledger_csv(dir / "missing.csv").error(), msg::kAccess);
   EXPECT_EQ(read_ledger_csv(dir / "nofolder/x.csv").error(), msg::kAccess);
+}
+
+// A file that passes the size check and then grows past the limit before it
+// is read. The growth is made deterministic by a permission watch on the
+// file: its open waits until the watcher has appended to it and allowed it.
+TEST_F(LedgerFolder, AFileThatGrowsWhileBeingReadExceedsTheLimit) {
+  struct Case {
+    std::string growth_unit;  // appended until the file is past the read limit
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"a", "plain bytes"},
+      {"\xE2\x82\xAC", "a character cut by the read limit"},
+  };
+  for (const auto& c : cases) {
+    const std::string start = ledger_text();
+    write_file(csv, start);
+    int group = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDWR | O_LARGEFILE);
+    if (group < 0) GTEST_SKIP() << "no permission watch here (it needs CAP_SYS_ADMIN); growth not tested";
+    ASSERT_EQ(::fanotify_mark(group, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, csv.c_str()), 0);
+
+    std::string growth;
+    while (start.size() + growth.size() <= kLedgerReadLimit) growth += c.growth_unit;
+    if (c.growth_unit.size() > 1) {
+      ASSERT_NE((start.size() + growth.size() - kLedgerReadLimit) % c.growth_unit.size(), 0u);
+    }
+    std::thread watcher([&] {
+      pollfd p{group, POLLIN, 0};
+      if (::poll(&p, 1, 10'000) != 1) return;
+      alignas(fanotify_event_metadata) char buf[4096];
+      ssize_t n = ::read(group, buf, sizeof buf);
+      for (auto* e = reinterpret_cast<fanotify_event_metadata*>(buf); FAN_EVENT_OK(e, n); e = FAN_EVENT_NEXT(e, n)) {
+        if (e->fd < 0) continue;
+        if (::pwrite(e->fd, growth.data(), growth.size(), static_cast<off_t>(start.size())) < 0) ADD_FAILURE();
+        fanotify_response allow{e->fd, FAN_ALLOW};
+        if (::write(group, &allow, sizeof allow) != static_cast<ssize_t>(sizeof allow)) ADD_FAILURE();
+        ::close(e->fd);
+      }
+    });
+    auto r = read_ledger_csv(csv);
+    watcher.join();
+    ::close(group);
+    EXPECT_EQ(r.ok() ? std::string("ok") : r.error(), msg::kTooLarge) << c.label;
+    EXPECT_EQ(fs::file_size(csv), start.size() + growth.size()) << c.label;
+  }
 }
 
 TEST_F(LedgerFolder, ReadFollowsALinkedFolderAboveTheFile) {

@@ -710,13 +710,15 @@ RunOutcome GtkShell::run() {
   gtk_container_add(GTK_CONTAINER(window_), box_);
   gtk_widget_set_size_request(GTK_WIDGET(web_view_), w.min_width, w.min_height);
   gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
-  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
-
   if (auto err = builder_.setup_hook(*this)) {
     out.setup_error = *err;
     gtk_widget_destroy(GTK_WIDGET(window_));
     return out;
   }
+  // Closing the window ends the loop. Connected only now: a window destroyed
+  // after a failed setup has no loop to end, and GTK would complain on stderr
+  // beside the one line of the failure.
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
 
   // The web view area opens at the configured size; the menu bar comes on top.
   int bar_height = 0;

@@ -93,7 +93,8 @@ Outcome<Done> remove_guarded_file(const fs::path& path) {
 }
 
 // Removes the connector's own files of one client, grant first, so that a
-// running assistant server loses access at once.
+// running assistant server loses access at once. The client's settings file
+// is not touched.
 Outcome<Done> remove_connector_files(const fs::path& connector_dir) {
   for (const char* file : {"access.json", "summary.json", "quillmoor-mcp.cjs"}) {
     auto removed = remove_guarded_file(connector_dir / file);
@@ -171,8 +172,10 @@ Outcome<Done> forget_ledger_and_revoke_grants(CommandContext& ctx) {
       last_failure = removed.error();
       continue;
     }
-    // What is left behind here shows on the Connect page as a managed client
-    // with an issue, which the user can disconnect; its result is not reported.
+    // Only the connector's own files go here: the managed entry in the
+    // client's settings file is not edited by this code and stays. What is
+    // left behind shows on the Connect page as a managed client with an
+    // issue, which the user can disconnect; its result is not reported.
     (void)remove_connector_files(connector_dir);
   }
   if (last_failure) return R::fail(*last_failure);

@@ -30,8 +30,9 @@ std::optional<Grant> parse_grant(std::string_view bytes);
 inline constexpr const char* kClientFolderIds[] = {"codex", "claude", "cursor", "gemini", "claude-code"};
 
 // Tries the connector lock once, removes the link record, then withdraws
-// every grant that is not a readable summary grant. Every client is tried;
-// the last failure, if any, is reported.
+// every grant that is not a readable summary grant, with the connector's
+// other files of that client (the client's own settings file is left as it
+// is). Every client is tried; the last failure, if any, is reported.
 ledger::Outcome<ledger::Done> forget_ledger_and_revoke_grants(CommandContext& ctx);
 
 }  // namespace qm::assistants

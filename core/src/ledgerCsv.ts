@@ -368,7 +368,7 @@ const doubledQuotes = 1;
  * arrays instead of millions of short-lived strings and arrays, and only the
  * cells that the reader asks for become strings.
  */
-export class LedgerRows {
+class LedgerRows {
   private starts = new Int32Array(1024);
   private ends = new Int32Array(1024);
   private kinds = new Uint8Array(1024);
@@ -456,7 +456,7 @@ function grown<T extends Int32Array | Uint8Array>(from: T, to: T): T {
  * quoted field, or anything but spaces between a closing quote and the next
  * comma or line end is a failure.
  */
-export function scanLedgerCsv(text: string, maxRows = ledgerRowLimit): LedgerRows {
+function scanLedgerCsv(text: string, maxRows = ledgerRowLimit): LedgerRows {
   const rows = new LedgerRows(text);
   const n = text.length;
   if (n === 0) return rows;

@@ -15,8 +15,12 @@ namespace {
 std::optional<std::filesystem::path> home() {
   const char* h = std::getenv("HOME");
   if (h && h[0] == '/') return std::filesystem::path(h);
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
-    return std::filesystem::path(pw->pw_dir);
+  // getpwuid_r: commands on several workers may ask at once.
+  passwd pw{};
+  passwd* found = nullptr;
+  char buf[16384];
+  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir && found->pw_dir[0] == '/') {
+    return std::filesystem::path(found->pw_dir);
   }
   return std::nullopt;
 }

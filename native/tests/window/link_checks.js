@@ -30,6 +30,9 @@
   click("https://www.vantreel.com/support", "");
   await sleep(1500);
   await log({ check: "a plain click is left to the page, which stays", ok: location.href === start, detail: location.href });
+  const alerted = window.alert("Saved.");
+  await sleep(300);
+  await log({ check: "alert returns at once while its native box is open", ok: alerted === undefined && (await test({ op: "answer-dialog", ok: true })) === true, detail: alerted === undefined ? null : String(alerted) });
   const answer = window.confirm("Keep going?");
   await log({ check: "confirm returns a promise at once", ok: !!answer && typeof answer.then === "function", detail: typeof answer });
   let settled = false;

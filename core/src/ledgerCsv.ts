@@ -185,77 +185,86 @@ function hasCode(value: string | undefined): boolean {
 export function writeLedgerCsv(document: BudgetDocument): LedgerCsv {
   const { settings, categories, transactions, recurringTransactions } = toDocument(document);
   const extended = transactions.some((t) => hasCode(t.itemCode) || hasCode(t.barcode));
-  const columns: readonly string[] = extended ? LedgerCsvExtendedColumns : LedgerCsvColumns;
+  const columns: readonly LedgerCsvColumn[] = extended ? LedgerCsvExtendedColumns : LedgerCsvColumns;
   const names = new Map<string, string>();
   for (const category of categories) names.set(category.id, category.name);
 
+  // Each row starts with every cell empty; only the cells its record type
+  // fills are encoded, guarded and quoted, straight into their column.
+  const at = {} as Record<LedgerCsvColumn, number>;
+  for (const column of LedgerCsvExtendedColumns) at[column] = columns.indexOf(column);
+  const empty: string[] = columns.map(() => "");
+  let cells = empty.slice();
+  const set = (column: LedgerCsvColumn, value: CellValue): void => {
+    const position = at[column];
+    if (position >= 0 && value !== undefined && value !== null) cells[position] = quoteCell(encodeCell(value));
+  };
   const lines: string[] = [columns.join(",")];
-  const add = (record: Record<string, CellValue>): void => {
-    lines.push(toCsvCells(columns, record).map(quoteCell).join(","));
+  const add = (): void => {
+    lines.push(cells.join(","));
+    cells = empty.slice();
   };
 
-  add({
-    record: "settings",
-    id: ledgerMarker,
-    currency: settings.currency,
-    startOfWeek: settings.startOfWeek,
-    defaultCategories: settings.defaultCategories,
-  });
+  set("record", "settings");
+  set("id", ledgerMarker);
+  set("currency", settings.currency);
+  set("startOfWeek", settings.startOfWeek);
+  set("defaultCategories", settings.defaultCategories);
+  add();
   for (const c of categories) {
-    add({
-      record: "category",
-      id: c.id,
-      category: c.name,
-      type: c.type,
-      color: c.color,
-      icon: c.icon,
-      budgetLimit: amountText(c.budgetLimit),
-      rollover: c.rollover,
-      rolloverFrom: c.rolloverFrom,
-    });
+    set("record", "category");
+    set("id", c.id);
+    set("category", c.name);
+    set("type", c.type);
+    set("color", c.color);
+    set("icon", c.icon);
+    set("budgetLimit", amountText(c.budgetLimit));
+    set("rollover", c.rollover);
+    set("rolloverFrom", c.rolloverFrom);
+    add();
   }
   for (const t of transactions) {
-    add({
-      record: "transaction",
-      id: t.id,
-      date: t.date,
-      type: t.type,
-      amount: amountText(t.amount),
-      category: names.get(t.category),
-      categoryId: t.category,
-      description: t.description,
-      merchant: t.merchant,
-      person: t.person,
-      tags: t.tags === undefined || t.tags === null ? undefined : JSON.stringify(t.tags),
-      refund: t.refund,
-      sourceId: t.sourceId,
-      receiptId: t.receiptId,
-      isRecurring: t.isRecurring ?? false,
-      recurringId: t.recurringId,
-      scheduledDate: t.scheduledDate,
-      itemCode: t.itemCode,
-      barcode: t.barcode,
-    });
+    set("record", "transaction");
+    set("id", t.id);
+    set("date", t.date);
+    set("type", t.type);
+    set("amount", amountText(t.amount));
+    set("category", names.get(t.category));
+    set("categoryId", t.category);
+    set("description", t.description);
+    set("merchant", t.merchant);
+    set("person", t.person);
+    set("tags", t.tags === undefined || t.tags === null ? undefined : JSON.stringify(t.tags));
+    set("refund", t.refund);
+    set("sourceId", t.sourceId);
+    set("receiptId", t.receiptId);
+    set("isRecurring", t.isRecurring ?? false);
+    set("recurringId", t.recurringId);
+    set("scheduledDate", t.scheduledDate);
+    set("itemCode", t.itemCode);
+    set("barcode", t.barcode);
+    add();
   }
   for (const s of recurringTransactions) {
-    add({
-      record: "schedule",
-      id: s.id,
-      type: s.type,
-      amount: amountText(s.amount),
-      category: names.get(s.category),
-      categoryId: s.category,
-      description: s.description,
-      frequency: s.frequency,
-      startDate: s.startDate,
-      endDate: s.endDate,
-      lastGenerated: s.lastGenerated,
-      paused: s.paused,
-      weekendAdjustment: s.weekendAdjustment,
-      customFrequency: frequencyJson(s.customFrequency),
-    });
+    set("record", "schedule");
+    set("id", s.id);
+    set("type", s.type);
+    set("amount", amountText(s.amount));
+    set("category", names.get(s.category));
+    set("categoryId", s.category);
+    set("description", s.description);
+    set("frequency", s.frequency);
+    set("startDate", s.startDate);
+    set("endDate", s.endDate);
+    set("lastGenerated", s.lastGenerated);
+    set("paused", s.paused);
+    set("weekendAdjustment", s.weekendAdjustment);
+    set("customFrequency", frequencyJson(s.customFrequency));
+    add();
   }
-  add({ record: "end", id: ledgerMarker });
+  set("record", "end");
+  set("id", ledgerMarker);
+  add();
   return lines.join("\r\n") + "\r\n";
 }
 

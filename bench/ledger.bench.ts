@@ -8,32 +8,17 @@ import {
   sha256Hex,
   writeLedgerCsv,
   type BudgetDocument,
-  type Category,
-  type EntryType,
   type RecurringTransaction,
   type Transaction,
 } from "../core/src/index";
+import { benchCategories, entryTypes, seededRandom } from "./lib/generate";
+import { measure } from "./lib/timing";
 
-const types: EntryType[] = ["income", "expense", "savings"];
-let seed = 424242;
-const random = () => {
-  seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648;
-  return seed / 2_147_483_648;
-};
+const random = seededRandom(424242);
 
 function generate(): BudgetDocument {
-  const categories: Category[] = [];
-  for (let i = 0; i < 1000; i += 1) {
-    const type = types[i % 3]!;
-    categories.push({
-      id: `cat-${i}`,
-      name: i % 7 === 0 ? `Category, ${i}` : `Category ${i}`,
-      type,
-      color: "#336699",
-      icon: "pi-star",
-      ...(type === "expense" ? { budgetLimit: 100 + (i % 50) * 10, rollover: i % 4 === 0 } : {}),
-    });
-  }
+  // Every seventh name holds a comma, so that the writer quotes it.
+  const categories = benchCategories(1000, (i) => (i % 7 === 0 ? `Category, ${i}` : `Category ${i}`), "pi-star");
   const transactions: Transaction[] = [];
   for (let i = 0; i < 50_000; i += 1) {
     const c = Math.floor(random() * 1000);
@@ -42,7 +27,7 @@ function generate(): BudgetDocument {
     transactions.push({
       id: `t-${i}`,
       date: `${2020 + (i % 6)}-${month}-${day}`,
-      type: types[c % 3]!,
+      type: entryTypes[c % 3]!,
       amount: (Math.round(random() * 100_000) + 1) / 100,
       category: `cat-${c}`,
       description: i % 10 === 0 ? `=Lunch "with" friends, ${i}` : `Purchase number ${i}`,
@@ -57,7 +42,7 @@ function generate(): BudgetDocument {
     const c = i % 1000;
     recurringTransactions.push({
       id: `s-${i}`,
-      type: types[c % 3]!,
+      type: entryTypes[c % 3]!,
       amount: 10 + i,
       category: `cat-${c}`,
       description: `Schedule ${i}`,
@@ -72,22 +57,6 @@ function generate(): BudgetDocument {
     categories,
     settings: { currency: "USD", startOfWeek: 1, defaultCategories: false },
   });
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)]!;
-}
-
-function measure(label: string, runs: number, work: () => unknown): void {
-  work(); // warm-up
-  const times: number[] = [];
-  for (let i = 0; i < runs; i += 1) {
-    const start = performance.now();
-    work();
-    times.push(performance.now() - start);
-  }
-  console.log(`${label}: median ${median(times).toFixed(1)} ms, best ${Math.min(...times).toFixed(1)} ms (${runs} runs)`);
 }
 
 const budget = generate();

@@ -10,31 +10,16 @@ import {
   postDue,
   toDocument,
   type BudgetDocument,
-  type Category,
-  type EntryType,
   type RecurringTransaction,
   type Transaction,
 } from "../core/src/index";
+import { benchCategories, seededRandom } from "./lib/generate";
+import { sampleRuns } from "./lib/timing";
 
-const types: EntryType[] = ["income", "expense", "savings"];
-let seed = 12345;
-const random = () => {
-  seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648;
-  return seed / 2_147_483_648;
-};
+const random = seededRandom(12345);
 
 function generate(): unknown {
-  const categories: Category[] = [];
-  for (let i = 0; i < 1000; i += 1) {
-    const type = types[i % 3]!;
-    categories.push({
-      id: `cat-${i}`,
-      name: `Category ${i}`,
-      type,
-      color: "#336699",
-      ...(type === "expense" ? { budgetLimit: 100 + (i % 50) * 10, rollover: i % 4 === 0 } : {}),
-    });
-  }
+  const categories = benchCategories(1000, (i) => `Category ${i}`);
   const transactions: Transaction[] = [];
   const firstDay = -365 * 5 + 19_700; // about five years of history before mid-2024
   for (let i = 0; i < 50_000; i += 1) {
@@ -69,18 +54,9 @@ function generate(): unknown {
 }
 
 function time<T>(label: string, runs: number, work: () => T): T {
-  let result!: T;
-  work(); // warm-up
-  const samples: number[] = [];
-  for (let i = 0; i < runs; i += 1) {
-    const start = performance.now();
-    result = work();
-    samples.push(performance.now() - start);
-  }
-  samples.sort((a, b) => a - b);
-  const median = samples[Math.floor(samples.length / 2)]!;
-  console.log(`${label.padEnd(58)} median ${median.toFixed(1).padStart(7)} ms   min ${samples[0]!.toFixed(1).padStart(7)} ms   (${runs} runs)`);
-  return result;
+  const run = sampleRuns(runs, work);
+  console.log(`${label.padEnd(58)} median ${run.median.toFixed(1).padStart(7)} ms   min ${run.best.toFixed(1).padStart(7)} ms   (${runs} runs)`);
+  return run.result;
 }
 
 const raw = generate();

@@ -3,6 +3,7 @@
 
 import { emptyBudget, type BudgetDocument, type Transaction } from "../core/src/records";
 import { learnCategories, parseReceipt, receiptTotals, recordReceipt } from "../core/src/receipts/index";
+import { measure as measureRuns } from "./lib/timing";
 
 const merchants = ["Trader Lane", "Corner Market", "Costco", "Green Grocer", "Café Lumière", "Hardware Hub"];
 const words = ["Oat milk", "Bananas", "Paper towels", "Boys jeans", "Tylenol", "Coffee beans", "Rice", "Soap", "Cheese", "Unleaded"];
@@ -52,18 +53,7 @@ function receiptText(items: number, length: number): string {
   return text.slice(0, length);
 }
 
-function measure(label: string, runs: number, work: () => unknown): void {
-  work(); // warm-up
-  const times: number[] = [];
-  for (let i = 0; i < runs; i += 1) {
-    const start = performance.now();
-    work();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)]!;
-  console.log(`${label}: median ${median.toFixed(1)} ms, best ${times[0]!.toFixed(1)} ms, worst ${times[times.length - 1]!.toFixed(1)} ms (${runs} runs)`);
-}
+const measure = (label: string, runs: number, work: () => unknown): void => measureRuns(label, runs, work, { worst: true });
 
 const budget = budgetOf(50_000);
 const text = receiptText(500, 60_000);

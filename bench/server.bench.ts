@@ -9,6 +9,7 @@ import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { emptyBudget, type Transaction } from "../core/src/records";
 import { readLedgerCsv, writeLedgerCsv } from "../core/src/ledgerCsv";
+import { median } from "./lib/timing";
 
 const script = process.env.QM_SERVER_SCRIPT!;
 const dir = process.env.QM_BENCH_DIR!;
@@ -34,11 +35,6 @@ function ledger(): string {
   }
   budget.transactions = transactions.map((t) => JSON.parse(JSON.stringify(t)));
   return writeLedgerCsv(budget);
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
 }
 
 async function start(args: string[]) {

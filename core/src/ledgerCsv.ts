@@ -204,6 +204,15 @@ export function writeLedgerCsv(document: BudgetDocument): LedgerCsv {
     lines.push(cells.join(","));
     cells = empty.slice();
   };
+  // The cells that transactions and schedules share.
+  const setEntry = (e: Transaction | RecurringTransaction): void => {
+    set("id", e.id);
+    set("type", e.type);
+    set("amount", amountText(e.amount));
+    set("category", names.get(e.category));
+    set("categoryId", e.category);
+    set("description", e.description);
+  };
 
   set("record", "settings");
   set("id", ledgerMarker);
@@ -225,13 +234,8 @@ export function writeLedgerCsv(document: BudgetDocument): LedgerCsv {
   }
   for (const t of transactions) {
     set("record", "transaction");
-    set("id", t.id);
+    setEntry(t);
     set("date", t.date);
-    set("type", t.type);
-    set("amount", amountText(t.amount));
-    set("category", names.get(t.category));
-    set("categoryId", t.category);
-    set("description", t.description);
     set("merchant", t.merchant);
     set("person", t.person);
     set("tags", t.tags === undefined || t.tags === null ? undefined : JSON.stringify(t.tags));
@@ -247,12 +251,7 @@ export function writeLedgerCsv(document: BudgetDocument): LedgerCsv {
   }
   for (const s of recurringTransactions) {
     set("record", "schedule");
-    set("id", s.id);
-    set("type", s.type);
-    set("amount", amountText(s.amount));
-    set("category", names.get(s.category));
-    set("categoryId", s.category);
-    set("description", s.description);
+    setEntry(s);
     set("frequency", s.frequency);
     set("startDate", s.startDate);
     set("endDate", s.endDate);
@@ -565,6 +564,20 @@ function put(target: Record<string, unknown>, key: string, value: unknown): void
   if (value !== undefined && value !== "") target[key] = value;
 }
 
+/**
+ * The fields that transactions and schedules share, in their stored order;
+ * the amount is parsed first, so that a bad amount is the failure reported.
+ */
+function entryFields(rows: LedgerRows, r: number, at: Positions, id: string, categoryId: string): Record<string, unknown> {
+  return {
+    id,
+    amount: parseAmount(cellAt(rows, r, at.amount)),
+    type: cellAt(rows, r, at.type),
+    category: categoryId,
+    description: cellAt(rows, r, at.description),
+  };
+}
+
 const decimalPattern = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*$/;
 
 function readStartOfWeek(cell: string): number {
@@ -645,18 +658,11 @@ export function readLedgerCsv(text: string): BudgetDocument {
     const name = names.get(categoryId);
     if (name === undefined || name !== cellAt(rows, r, at.category)) throw new Error(ledgerCategoryMismatchMessage(id));
     if (record === "transaction") {
-      const amount = parseAmount(cellAt(rows, r, at.amount));
+      const entry = entryFields(rows, r, at, id, categoryId);
       const tags = optionalJson(cellAt(rows, r, at.tags));
       const refund = parseCsvBool(cellAt(rows, r, at.refund));
       const isRecurring = parseCsvBool(cellAt(rows, r, at.isRecurring)) ?? false;
-      const entry: Record<string, unknown> = {
-        id,
-        amount,
-        type: cellAt(rows, r, at.type),
-        category: categoryId,
-        description: cellAt(rows, r, at.description),
-        date: cellAt(rows, r, at.date),
-      };
+      entry.date = cellAt(rows, r, at.date);
       if (tags !== undefined) entry.tags = tags;
       put(entry, "merchant", cellAt(rows, r, at.merchant));
       put(entry, "person", cellAt(rows, r, at.person));
@@ -670,17 +676,10 @@ export function readLedgerCsv(text: string): BudgetDocument {
       put(entry, "scheduledDate", cellAt(rows, r, at.scheduledDate));
       transactions.push(entry);
     } else if (record === "schedule") {
-      const amount = parseAmount(cellAt(rows, r, at.amount));
+      const rule = entryFields(rows, r, at, id, categoryId);
       const paused = parseCsvBool(cellAt(rows, r, at.paused));
       const customFrequency = optionalJson(cellAt(rows, r, at.customFrequency));
-      const rule: Record<string, unknown> = {
-        id,
-        amount,
-        type: cellAt(rows, r, at.type),
-        category: categoryId,
-        description: cellAt(rows, r, at.description),
-        startDate: cellAt(rows, r, at.startDate),
-      };
+      rule.startDate = cellAt(rows, r, at.startDate);
       put(rule, "endDate", cellAt(rows, r, at.endDate));
       put(rule, "lastGenerated", cellAt(rows, r, at.lastGenerated));
       put(rule, "paused", paused);

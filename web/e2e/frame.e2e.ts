@@ -301,6 +301,7 @@ describe("layout", () => {
   const widths: Array<[number, Record<string, boolean>]> = [
     [1000, { ".sidebar": true, ".sidebar-toggle": true, ".nav-button": false, ".key-hint": true, ".storage-indicator": true, ".add-rest": true }],
     [900, { ".sidebar": false, ".sidebar-toggle": false, ".nav-button": true, ".key-hint": false, ".storage-indicator": true, ".search-trigger-text": true }],
+    [800, { ".sidebar": false, ".storage-indicator": true, ".search-trigger-text": true }],
     [700, { ".sidebar": false, ".storage-indicator": false, ".search-trigger-text": false, ".add-rest": true }],
     [560, { ".sidebar": false, ".storage-indicator": false, ".add-rest": false }],
   ];
@@ -311,6 +312,19 @@ describe("layout", () => {
       for (const [selector, visible] of Object.entries(shown)) {
         expect(await page.locator(selector).first().isVisible(), `${selector} at ${width}`).toBe(visible);
       }
+      // Labels in the fixed-width sidebar and the shrinking search trigger
+      // stay on one line each instead of wrapping out of their boxes.
+      const lines = await page.evaluate(() =>
+        [".switcher-text strong", ".switcher-text small", ".search-trigger-text"].map((selector) => {
+          const el = document.querySelector(selector);
+          if (!el || !(el as HTMLElement).offsetParent) return [selector, 1] as const;
+          const range = document.createRange();
+          range.selectNodeContents(el);
+          const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+          return [selector, tops.size] as const;
+        }),
+      );
+      for (const [selector, count] of lines) expect(count, `${selector} lines at ${width}`).toBe(1);
       const toolbar = await page.locator(".toolbar").boundingBox();
       expect(toolbar?.height).toBe(width <= 600 ? 53 : 58);
       expect((await page.locator(".brand-icon").boundingBox())?.width).toBe(width <= 600 ? 26 : 29);

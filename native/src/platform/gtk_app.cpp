@@ -538,6 +538,29 @@ class GtkShell final : public shell::AppHandle,
     return FALSE;
   }
 
+  // WebKitGTK binds no key to undo and redo in the page's text fields, so
+  // Ctrl+Z (undo) and Ctrl+Y or Ctrl+Shift+Z (redo) run the web view's editing
+  // commands, as Edit > Undo and Redo do. With nothing to undo or redo the key
+  // goes on to the page unchanged.
+  static gboolean on_web_view_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+    if ((mods & ~GDK_SHIFT_MASK) != GDK_CONTROL_MASK) return FALSE;
+    const bool shift = (mods & GDK_SHIFT_MASK) != 0;
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+    WebKitEditorState* state = webkit_web_view_get_editor_state(view);
+    if (!state) return FALSE;
+    const char* command = nullptr;
+    if (key == GDK_KEY_z && !shift) {
+      if (webkit_editor_state_is_undo_available(state)) command = WEBKIT_EDITING_COMMAND_UNDO;
+    } else if ((key == GDK_KEY_z && shift) || (key == GDK_KEY_y && !shift)) {
+      if (webkit_editor_state_is_redo_available(state)) command = WEBKIT_EDITING_COMMAND_REDO;
+    }
+    if (!command) return FALSE;
+    webkit_web_view_execute_editing_command(view, command);
+    return TRUE;
+  }
+
   static void on_custom_item(GtkMenuItem*, gpointer data) {
     auto* item = static_cast<MenuItemData*>(data);
     guarded([item] {
@@ -697,6 +720,7 @@ RunOutcome GtkShell::run() {
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
                                            "user-content-manager", content, "settings", settings.get(), nullptr));
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(web_view_, "key-press-event", G_CALLBACK(on_web_view_key), nullptr);
 
   const auto& w = context_.window;
   GdkRGBA background{w.background.r / 255.0, w.background.g / 255.0, w.background.b / 255.0, w.background.a / 255.0};

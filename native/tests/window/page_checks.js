@@ -1,6 +1,6 @@
 // Injected into the page by the automation build for the main window test.
 // Reports each check as one JSON line; "keys" asks the harness to press the
-// accelerators; the run ends by closing the window through its menu item.
+// accelerators (or the keys it lists); the run ends by closing the window through its menu item.
 (async () => {
   const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
   const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
@@ -140,6 +140,20 @@
     for (let i = 0; i < 100 && seen.length < 3; i++) await sleep(100);
     await sleep(1200);
     check("accelerators deliver one menu-event each", JSON.stringify(seen) === JSON.stringify(["menu-navigate-transactions", "menu-preferences", "menu-navigate-insights"]), seen);
+
+    // Ctrl+Z and Ctrl+Y typed in a text field undo and redo the typing.
+    const typed = document.createElement("input");
+    document.body.appendChild(typed);
+    typed.focus();
+    document.execCommand("insertText", false, "typed");
+    await sleep(300);
+    await log({ keys: ["ctrl+z"] });
+    await until(() => typed.value !== "typed");
+    check("Ctrl+Z undoes the last typing in the focused field", typed.value === "", typed.value);
+    await log({ keys: ["ctrl+y"] });
+    await until(() => typed.value === "typed");
+    check("Ctrl+Y redoes it", typed.value === "typed", typed.value);
+    typed.remove();
   } catch (e) {
     check("page checks ran", false, String(e && e.stack ? e.stack : e));
   }

@@ -84,7 +84,13 @@ function runProgram(bin, { env, args = [], limitMs = 60000, onLine } = {}) {
     }, limitMs);
     child.on("exit", (code, signal) => {
       clearTimeout(timer);
-      done({ code, signal, lines, stderr, timedOut });
+      // The last lines may still sit in the pipe when the program ends (this
+      // loop was busy pressing keys, say): read them before answering, but
+      // do not wait for web processes that hold the pipe open a little longer.
+      const finish = () => done({ code, signal, lines, stderr, timedOut });
+      if (child.stdout.readableEnded) return finish();
+      child.stdout.once("end", finish);
+      setTimeout(finish, 2000);
     });
   });
 }
@@ -129,7 +135,8 @@ try {
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {
-        if (msg.keys) pressKeys(display, ["ctrl+2", "ctrl+comma", "ctrl+4"]);
+        if (Array.isArray(msg.keys)) pressKeys(display, msg.keys);
+        else if (msg.keys) pressKeys(display, ["ctrl+2", "ctrl+comma", "ctrl+4"]);
       },
     });
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);

@@ -217,6 +217,22 @@ describe("overview", () => {
     }
   });
 
+  it("keeps the largest amounts inside a narrow window", async () => {
+    const storage = seeded([
+      { type: "income", category: "1", amount: 1000000000, date: "2025-03-02", description: "Pay" },
+      { type: "expense", category: "7", amount: 999999999.99, date: "2025-03-03" },
+      { type: "savings", category: "14", amount: 999999999.99, date: "2025-03-04" },
+    ]);
+    const { page, context } = await h.open("/", { now, storage, width: 560 });
+    await balance(page).waitFor();
+    const overflow = await page.evaluate(() => {
+      const main = document.querySelector("main")!;
+      return { scroll: main.scrollWidth, client: main.clientWidth };
+    });
+    expect(overflow.scroll).toBe(overflow.client);
+    await context.close();
+  });
+
   it("inspects the chart with the keyboard: Home, End, then Tab away", async () => {
     const storage = seeded([
       { type: "income", category: "1", amount: 1000, date: "2025-03-01", description: "Pay" },

@@ -1,18 +1,17 @@
 #include "assistants/assistant_commands.h"
 
-namespace qm::assistants {
-namespace {
-// Until the connector is built, every call fails with its save sentence.
-const char* const kSaveFailed = "Could not save the connector. Check folder permissions and available space.";
-}  // namespace
+#include "assistants/revoke.h"
 
-CommandResult assistant_status(CommandContext&) { return CommandResult::failure(kSaveFailed); }
+// Until the connector is built, every call fails with its save sentence.
+namespace qm::assistants {
+
+CommandResult assistant_status(CommandContext&) { return CommandResult::failure(kConnectorNotSaved); }
 
 CommandResult assistant_connect(CommandContext&, const std::string&, const std::string&,
                                 const std::optional<std::string>&) {
-  return CommandResult::failure(kSaveFailed);
+  return CommandResult::failure(kConnectorNotSaved);
 }
 
-CommandResult assistant_disconnect(CommandContext&, const std::string&) { return CommandResult::failure(kSaveFailed); }
+CommandResult assistant_disconnect(CommandContext&, const std::string&) { return CommandResult::failure(kConnectorNotSaved); }
 
 }  // namespace qm::assistants

@@ -3,7 +3,7 @@
 namespace qm::recognition {
 
 CommandResult recognize_image(const std::string&, bool) {
-  return CommandResult::failure("Use the bundled scanner on this system.");
+  return CommandResult::failure(kUseBundledScanner);
 }
 
 }  // namespace qm::recognition

@@ -5,6 +5,8 @@
 
 namespace qm::recognition {
 
+inline constexpr const char* kUseBundledScanner = "Use the bundled scanner on this system.";
+
 // Text recognition runs inside the page on this system; the native command
 // only declines, after its arguments were read.
 CommandResult recognize_image(const std::string& image, bool barcode);

@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "assistants/assistant_commands.h"
+#include "assistants/revoke.h"
 #include "ledger/ledger_commands.h"
+#include "ledger/ledger_messages.h"
 #include "recognition/recognize_image.h"
 #include "shell/command_args.h"
 #include "shell/task_runtime.h"
@@ -16,15 +18,11 @@ constexpr std::array<std::string_view, 8> kCommands = {
     "ledger_pick",     "ledger_read",      "ledger_write",      "ledger_forget",
     "recognize_image", "assistant_status", "assistant_connect", "assistant_disconnect"};
 
-const char* const kLedgerAccess = "Could not access the linked CSV. Check the folder and its permissions.";
-const char* const kConnectorSave = "Could not save the connector. Check folder permissions and available space.";
-const char* const kScanner = "Use the bundled scanner on this system.";
-
 // The sentence a command answers with when its body fails unexpectedly.
 const char* fallback_sentence(std::string_view name) {
-  if (name.starts_with("ledger_")) return kLedgerAccess;
-  if (name.starts_with("assistant_")) return kConnectorSave;
-  return kScanner;
+  if (name.starts_with("ledger_")) return ledger::msg::kAccess;
+  if (name.starts_with("assistant_")) return assistants::kConnectorNotSaved;
+  return recognition::kUseBundledScanner;
 }
 
 CommandResult run_body(CommandCall& call) {

@@ -72,6 +72,16 @@ std::string random_temp_name() {
   return name;
 }
 
+UniqueFd create_temp_at(int dir, int access, mode_t mode, std::string& name) {
+  constexpr int kAttempts = 64;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    name = random_temp_name();
+    UniqueFd fd(::openat(dir, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.valid() || errno != EEXIST) return fd;
+  }
+  return UniqueFd();
+}
+
 void split_path(const std::string& path, std::string& folder, std::string& name) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) {

@@ -1,10 +1,11 @@
 #pragma once
 // Small POSIX helpers shared by the ledger file rules and the link record:
-// an owning descriptor, whole-buffer writes, capped reads and the random
-// names of temporary files.
+// an owning descriptor, whole-buffer writes, capped reads and temporary
+// files of random names.
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace qm::ledger::io {
 
@@ -41,6 +42,11 @@ bool read_capped(int fd, std::size_t cap, std::string& out);
 
 // ".tmp" followed by six characters drawn from A-Z, a-z and 0-9.
 std::string random_temp_name();
+
+// Creates a new file of a random temporary name in the open folder `dir`
+// (exclusively, never through a link), trying other names while one is
+// taken. `name` receives the name; an invalid descriptor on failure.
+UniqueFd create_temp_at(int dir, int access, mode_t mode, std::string& name);
 
 // Splits an absolute or relative path at its last slash. The folder of
 // "/x.csv" is "/"; a path without a slash has the folder ".".

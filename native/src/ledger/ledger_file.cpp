@@ -18,8 +18,6 @@ namespace {
 using io::UniqueFd;
 using Text = Outcome<std::string>;
 
-constexpr int kTempNameAttempts = 64;
-
 // Reads the entry `name` of the open folder `dir`, never following a link
 // and never blocking on a FIFO swapped in between the check and the open.
 // `st` receives the attributes of the file that was read.
@@ -155,13 +153,8 @@ Outcome<Done> write_ledger_csv(const std::string& path, const std::string& text,
   // Declared before the temporary file, so it is removed after it.
   ScopedEntry lock_entry(dir.get(), lock_name);
 
-  UniqueFd tmp;
   std::string tmp_name;
-  for (int attempt = 0; attempt < kTempNameAttempts && !tmp.valid(); ++attempt) {
-    tmp_name = io::random_temp_name();
-    tmp = UniqueFd(::openat(dir.get(), tmp_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!tmp.valid() && errno != EEXIST) return R::fail(msg::kAccess);
-  }
+  UniqueFd tmp = io::create_temp_at(dir.get(), O_RDWR, 0666, tmp_name);
   if (!tmp.valid()) return R::fail(msg::kAccess);
   ScopedEntry tmp_entry(dir.get(), tmp_name);
 

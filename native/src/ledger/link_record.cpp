@@ -19,8 +19,6 @@ namespace {
 using io::UniqueFd;
 namespace fs = std::filesystem;
 
-constexpr int kTempNameAttempts = 64;
-
 }  // namespace
 
 Outcome<fs::path> ledger_link_path(CommandContext& ctx) {
@@ -89,13 +87,8 @@ Outcome<Done> write_ledger_link(CommandContext& ctx, const std::string& csv_path
 
   UniqueFd dir(::open(record.value().parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return R::fail(msg::kAccess);
-  UniqueFd tmp;
   std::string tmp_name;
-  for (int attempt = 0; attempt < kTempNameAttempts && !tmp.valid(); ++attempt) {
-    tmp_name = io::random_temp_name();
-    tmp = UniqueFd(::openat(dir.get(), tmp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!tmp.valid() && errno != EEXIST) return R::fail(msg::kAccess);
-  }
+  UniqueFd tmp = io::create_temp_at(dir.get(), O_WRONLY, 0600, tmp_name);
   if (!tmp.valid()) return R::fail(msg::kAccess);
   // The record is flushed before it takes its name, so a crash cannot leave
   // an empty record in place of the earlier one.

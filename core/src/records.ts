@@ -97,6 +97,12 @@ export const endDateMessage = "End date must be on or after the first date.";
 // ---------------------------------------------------------------------------
 // Field rules
 
+// The text shapes that the rules and the quick checks below both test.
+const itemCodePattern = /^\d{3,14}$/;
+const barcodePattern = /^(?:\d{8}|\d{12,14})$/;
+const colorPattern = /^#[a-f\d]{6}$/i;
+const currencyPattern = /^[A-Z]{3}$/;
+
 const trimmedText = (max: number) => z.string().trim().min(1).max(max);
 
 /** Finite, above 0, at most 1,000,000,000, and at most two decimals. */
@@ -136,8 +142,8 @@ const transactionRule = z
     person: z.string().max(80).optional(),
     sourceId: trimmedText(256).optional(),
     receiptId: trimmedText(256).optional(),
-    itemCode: z.string().regex(/^\d{3,14}$/).optional(),
-    barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
+    itemCode: z.string().regex(itemCodePattern).optional(),
+    barcode: z.string().regex(barcodePattern).optional(),
     refund: z.boolean().optional(),
     isRecurring: z.boolean().default(false),
     recurringId: z.string().max(256).optional(),
@@ -179,7 +185,7 @@ const categoryRule = z.object({
   type: entryTypeRule,
   color: z
     .string()
-    .regex(/^#[a-f\d]{6}$/i)
+    .regex(colorPattern)
     .default(defaultCategoryColor),
   icon: z.string().max(100).optional(),
   // null is accepted and read as absent.
@@ -197,7 +203,7 @@ const categoryRule = z.object({
 const settingsRule = z.object({
   currency: z
     .string()
-    .regex(/^[A-Z]{3}$/)
+    .regex(currencyPattern)
     .default("USD"),
   startOfWeek: z.int().min(0).max(6).default(0),
   defaultCategories: z.boolean().default(true),
@@ -216,7 +222,7 @@ const documentRule = z.object({
   transactions: boundedList(transactionRule, maxTransactions),
   recurringTransactions: boundedList(recurringRule, maxRecurringTransactions).default(() => []),
   categories: boundedList(categoryRule, maxCategories),
-  settings: settingsRule.default(() => ({ currency: "USD", startOfWeek: 0, defaultCategories: true })),
+  settings: settingsRule.default(defaultSettings),
 });
 
 // ---------------------------------------------------------------------------
@@ -365,11 +371,6 @@ function quickTags(value: unknown): string[] | typeof unsure {
   }
   return tags;
 }
-
-const itemCodePattern = /^\d{3,14}$/;
-const barcodePattern = /^(?:\d{8}|\d{12,14})$/;
-const colorPattern = /^#[a-f\d]{6}$/i;
-const currencyPattern = /^[A-Z]{3}$/;
 
 function quickTransaction(value: unknown): Transaction | undefined {
   const input = plainRecord(value);

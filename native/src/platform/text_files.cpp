@@ -11,46 +11,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ledger/file_io.h"
+
 namespace qm::platform {
 namespace {
+
+using ledger::io::UniqueFd;
 
 const char* const kReadFailed = "Could not read the file. Check that it exists and that you may open it.";
 const char* const kNotText = "The file is not UTF-8 text.";
 const char* const kTooLarge = "The file is too large to open.";
 const char* const kWriteFailed = "Could not save the file. Check the folder, its permissions and available space.";
-constexpr off_t kMaxRead = 256 * 1024 * 1024;
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
+constexpr std::size_t kMaxRead = 256u * 1024u * 1024u;
 
 // The creation mask, read once: new files get the mode an ordinary save gives.
 // It is read from /proc rather than by setting and restoring it, which would
@@ -75,31 +47,25 @@ mode_t process_umask() {
 }  // namespace
 
 std::optional<std::string> read_text_file(const std::string& path, std::string& error) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     error = kReadFailed;
     return std::nullopt;
   }
-  if (st.st_size > kMaxRead) {
+  if (static_cast<std::size_t>(st.st_size) > kMaxRead) {
     error = kTooLarge;
     return std::nullopt;
   }
+  // One byte past the limit tells a file that grew after the size check.
   std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = kReadFailed;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (static_cast<off_t>(text.size()) > kMaxRead) {
-      error = kTooLarge;
-      return std::nullopt;
-    }
+  if (!ledger::io::read_capped(fd.get(), kMaxRead + 1, text)) {
+    error = kReadFailed;
+    return std::nullopt;
+  }
+  if (text.size() > kMaxRead) {
+    error = kTooLarge;
+    return std::nullopt;
   }
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     error = kNotText;
@@ -129,18 +95,17 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
   temp_name += target.filename().string();
   temp_name += ".tmpXXXXXX";
   std::string tmpl = (folder / temp_name).string();
-  Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
+  UniqueFd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
+  if (!fd.valid()) return false;
   const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~process_umask());
-  bool ok = write_all(fd.get(), text.data(), text.size()) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
-  int raw = fd.release();
-  if (::close(raw) != 0) ok = false;
+  bool ok = ledger::io::write_all(fd.get(), text) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+  ok = fd.reset() && ok;
   if (!ok || ::rename(tmpl.c_str(), target.c_str()) != 0) {
     ::unlink(tmpl.c_str());
     return false;
   }
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
   error.clear();
   return true;
 }

@@ -326,19 +326,12 @@ class GtkShell final : public shell::AppHandle,
   // Both channels take the reply over first; whatever fails after that, the
   // replier answers the page once. Without a replier the message is left to
   // WebKit, which settles the page's promise itself.
-  static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+  template <void (GtkShell::*Handle)(JSCValue*, std::shared_ptr<Replier>)>
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
     std::shared_ptr<Replier> replier;
     if (!guarded([&] { replier = std::make_shared<Replier>(reply, jsc_value_get_context(value)); })) return FALSE;
-    guarded([&] { static_cast<GtkShell*>(self)->handle_bridge_message(value, std::move(replier)); });
-    return TRUE;
-  }
-
-  static gboolean on_dialog_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                    gpointer self) {
-    std::shared_ptr<Replier> replier;
-    if (!guarded([&] { replier = std::make_shared<Replier>(reply, jsc_value_get_context(value)); })) return FALSE;
-    guarded([&] { static_cast<GtkShell*>(self)->handle_dialog_message(value, std::move(replier)); });
+    guarded([&] { (static_cast<GtkShell*>(self)->*Handle)(value, std::move(replier)); });
     return TRUE;
   }
 
@@ -702,10 +695,11 @@ RunOutcome GtkShell::run() {
     if (service == "dialog") add_script(kDialogScript);
     if (service == "opener" && builder_.opener_link_script) add_script(kOpenerScript);
   }
-  g_signal_connect(content, "script-message-with-reply-received::quillmoor", G_CALLBACK(on_bridge_message), this);
+  g_signal_connect(content, "script-message-with-reply-received::quillmoor",
+                   G_CALLBACK(on_script_message<&GtkShell::handle_bridge_message>), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillmoor", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::quillmoorDialog", G_CALLBACK(on_dialog_message),
-                   this);
+  g_signal_connect(content, "script-message-with-reply-received::quillmoorDialog",
+                   G_CALLBACK(on_script_message<&GtkShell::handle_dialog_message>), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillmoorDialog", nullptr);
 
 #ifdef QM_DEVTOOLS

@@ -109,6 +109,9 @@ export function editSession(csvPath: string, checkAccess: AccessCheck, now: () =
   let pending: PendingPreview | null = null;
   let undoSlot: UndoRecord | null = null;
 
+  // The timers capture only an id: a timer that still held its record would
+  // keep a replaced preview's or undo's whole CSV text in memory for ten
+  // minutes after a newer one took its slot.
   const expireLater = (clear: () => void) => {
     setTimeout(clear, SLOT_LIFETIME_MS).unref();
   };
@@ -127,8 +130,9 @@ export function editSession(csvPath: string, checkAccess: AccessCheck, now: () =
       if (Buffer.byteLength(raw, "utf8") > LEDGER_LIMIT) throw new UserError(TOO_LARGE);
       const record: PendingPreview = { id: randomUUID(), version: loaded.version, raw, expires: now() + SLOT_LIFETIME_MS };
       pending = record;
+      const previewId = record.id;
       expireLater(() => {
-        if (pending?.id === record.id) pending = null;
+        if (pending?.id === previewId) pending = null;
       });
       return {
         previewId: record.id,
@@ -151,8 +155,9 @@ export function editSession(csvPath: string, checkAccess: AccessCheck, now: () =
       const version = await writeLedgerAtomically(csvPath, record.version, record.raw, checkAccess, validateLedger);
       const undo: UndoRecord = { id: randomUUID(), version, original: current, expires: now() + SLOT_LIFETIME_MS };
       undoSlot = undo;
+      const undoId = undo.id;
       expireLater(() => {
-        if (undoSlot?.id === undo.id) undoSlot = null;
+        if (undoSlot?.id === undoId) undoSlot = null;
       });
       return { saved: true, version, undoId: undo.id, undoUntil: new Date(undo.expires).toISOString() };
     },

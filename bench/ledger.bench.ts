@@ -3,6 +3,7 @@
 // fails on a time.
 
 import {
+  entryTypes,
   normalizeBudget,
   readLedgerCsv,
   sha256Hex,
@@ -11,7 +12,7 @@ import {
   type RecurringTransaction,
   type Transaction,
 } from "../core/src/index";
-import { benchCategories, entryTypes, seededRandom } from "./lib/generate";
+import { benchCategories, seededRandom } from "./lib/generate";
 import { measure } from "./lib/timing";
 
 const random = seededRandom(424242);

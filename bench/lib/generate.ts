@@ -1,8 +1,6 @@
 // Pieces of the generated budgets that the TypeScript benches share.
 
-import type { Category, EntryType } from "../../core/src/records";
-
-export const entryTypes: readonly EntryType[] = ["income", "expense", "savings"];
+import { entryTypes, type Category } from "../../core/src/records";
 
 /** A repeatable sequence of numbers in [0, 1) from `seed` (a linear congruential generator). */
 export function seededRandom(seed: number): () => number {

@@ -58,6 +58,15 @@ std::string sniff(std::string_view c) {
   return "";
 }
 
+PageResponse plain_text_response(int status, std::string body) {
+  PageResponse r;
+  r.status = status;
+  r.content_type = "text/plain";
+  r.body = std::move(body);
+  r.headers = {{"Content-Type", r.content_type}, {"X-Content-Type-Options", "nosniff"}};
+  return r;
+}
+
 }  // namespace
 
 std::string request_path(std::string_view address_path) {
@@ -120,24 +129,12 @@ std::string page_policy(const AssetIndex& index, std::string_view key) {
 }
 
 PageResponse serve_page_request(const AssetIndex& index, std::string_view address_path) {
-  PageResponse r;
   const std::string key = resolve_asset_key(index, request_path(address_path));
   const Asset* asset = key.empty() ? nullptr : index.find(key);
-  if (!asset) {
-    r.status = 404;
-    r.content_type = "text/plain";
-    r.body = "The page was not built into this program.";
-    r.headers = {{"Content-Type", r.content_type}, {"X-Content-Type-Options", "nosniff"}};
-    return r;
-  }
+  if (!asset) return plain_text_response(404, "The page was not built into this program.");
   auto content = decompress(*asset);
-  if (!content) {
-    r.status = 500;
-    r.content_type = "text/plain";
-    r.body = "The embedded file is damaged.";
-    r.headers = {{"Content-Type", r.content_type}, {"X-Content-Type-Options", "nosniff"}};
-    return r;
-  }
+  if (!content) return plain_text_response(500, "The embedded file is damaged.");
+  PageResponse r;
   r.body = std::move(*content);
   r.content_type = content_type_for(key, r.body);
   r.headers.emplace_back("Content-Type", r.content_type);

@@ -8,8 +8,7 @@
 // after a closing quote, blank-row skipping, exact error points) is the
 // format's own.
 
-import { toCents } from "./money";
-import { parseAmount } from "./money";
+import { parseAmount, toCents } from "./money";
 import type { BudgetDocument, Category, CustomFrequency, RecurringTransaction, Transaction } from "./records";
 import { normalizeBudget, toDocument } from "./repair";
 
@@ -623,15 +622,13 @@ export function readLedgerCsv(text: string): BudgetDocument {
   ) {
     throw new Error(ledgerFramingMessage);
   }
-  // The body: every row between the settings row and the end row.
-  const bodyEnd = last;
-
-  // Each body row's record type, read once for both passes.
+  // The record type of each body row (between the settings row and the end
+  // row), read once for both passes.
   const records: string[] = [];
-  for (let r = 2; r < bodyEnd; r++) records.push(cellAt(rows, r, at.record));
+  for (let r = 2; r < last; r++) records.push(cellAt(rows, r, at.record));
 
   const categories: Record<string, unknown>[] = [];
-  for (let r = 2; r < bodyEnd; r++) {
+  for (let r = 2; r < last; r++) {
     if (records[r - 2] !== "category") continue;
     const category: Record<string, unknown> = {
       id: cellAt(rows, r, at.id),
@@ -650,7 +647,7 @@ export function readLedgerCsv(text: string): BudgetDocument {
 
   const transactions: Record<string, unknown>[] = [];
   const schedules: Record<string, unknown>[] = [];
-  for (let r = 2; r < bodyEnd; r++) {
+  for (let r = 2; r < last; r++) {
     const record = records[r - 2];
     if (record === "category") continue;
     const id = cellAt(rows, r, at.id);

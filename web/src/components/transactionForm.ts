@@ -141,9 +141,3 @@ export function deleteText(
   return `${label} · ${money(entry.amount)} on ${entry.date}. This cannot be undone.`;
 }
 
-/** The text of any failure, whatever was thrown. */
-export function failureText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}

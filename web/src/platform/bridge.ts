@@ -10,6 +10,8 @@
 // `window.__quillmoorShell.dispatch(event, payloadJson)`, which the shell
 // calls with the payload encoded as JSON text.
 
+import { failureText } from "./failure";
+
 type Handler = (payload: never) => void;
 
 interface MessageHandler {
@@ -44,13 +46,6 @@ export function hasBridge(): boolean {
   return messageHandler() !== undefined;
 }
 
-function sentenceOf(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  if (reason && typeof reason === "object" && "message" in reason) return String((reason as { message: unknown }).message);
-  return String(reason);
-}
-
 /**
  * Calls a native command. Resolves with its JSON result; rejects with the
  * plain sentence (a string, not an Error).
@@ -61,7 +56,7 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
   try {
     return (await handler.postMessage({ cmd, args })) as T;
   } catch (reason) {
-    throw sentenceOf(reason);
+    throw failureText(reason);
   }
 }
 

@@ -1,5 +1,6 @@
 // Native file and message dialogs of the desktop shell.
 import { hasBridge, invoke, NO_BRIDGE } from "./bridge";
+import { failureText } from "./failure";
 
 export interface DialogFilter {
   name: string;
@@ -56,7 +57,7 @@ async function box(kind: "message" | "confirm", text: string, options: AskOption
     const { kind: level, ...labels } = options;
     return await handler.postMessage({ ...labels, level: level ?? "info", kind, message: String(text) });
   } catch (reason) {
-    throw reason instanceof Error ? reason.message : String(reason);
+    throw failureText(reason);
   }
 }
 

@@ -4,6 +4,7 @@
 // dialog plus a text write, the mobile shell's share sheet, or a browser
 // download.
 
+import { failureText } from "./failure";
 import { isDesktopShell, isMobileShell, mobileShellPlugin } from "./host";
 
 /** Size limit of every file the page reads: 15 MB. */
@@ -28,7 +29,7 @@ export async function saveFile(text: string, name: string, type = "application/j
       await mobileShare(name, text);
       return true;
     } catch (error) {
-      if (messageOf(error) === "PICK_CANCELLED") return false;
+      if (failureText(error) === "PICK_CANCELLED") return false;
       throw error;
     }
   }
@@ -111,7 +112,7 @@ export async function pickMobileDocument(json: boolean): Promise<ChosenFile | nu
     if (!plugin?.importDocument) throw new Error("No document import.");
     picked = await plugin.importDocument({ json });
   } catch (error) {
-    if (messageOf(error) === "PICK_CANCELLED") return null;
+    if (failureText(error) === "PICK_CANCELLED") return null;
     throw new Error(unreadableMessage(json));
   }
   if (typeof picked?.text !== "string") throw new Error(unreadableMessage(json));
@@ -124,12 +125,6 @@ export async function pickMobileDocument(json: boolean): Promise<ChosenFile | nu
 /** The failure of the Android chooser for a JSON backup or any CSV kind. */
 export function unreadableMessage(json: boolean): string {
   return `Choose a readable ${json ? "JSON" : "CSV"} file up to 15 MB.`;
-}
-
-function messageOf(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error && typeof error === "object" && "message" in error) return String((error as { message: unknown }).message);
-  return "";
 }
 
 async function mobileShare(name: string, text: string): Promise<void> {

@@ -29,6 +29,7 @@ import type {
   Transaction,
 } from "@core";
 import { budgetKey, pageStorage } from "../platform/storage";
+import { failureText } from "../platform/failure";
 
 export const limitMessage = "This budget exceeds the local record limit. Export a backup before continuing.";
 export const changedMessage = "This budget changed in another window. Reload before editing.";
@@ -47,10 +48,6 @@ export interface CategoryTotal {
 }
 
 type Changes<T> = { [K in keyof T]?: T[K] | undefined };
-
-function messageOf(cause: unknown): string {
-  return cause instanceof Error ? cause.message : String(cause);
-}
 
 export const useBudgetStore = defineStore("budget", () => {
   // Public state. `data` is replaced whole on every change, never changed in
@@ -187,7 +184,7 @@ export const useBudgetStore = defineStore("budget", () => {
       try {
         generateRecurringTransactions();
       } catch (cause) {
-        error.value = messageOf(cause);
+        error.value = failureText(cause);
       }
     }
   }
@@ -210,7 +207,7 @@ export const useBudgetStore = defineStore("budget", () => {
     try {
       generateRecurringTransactions(todayISO.value);
     } catch (cause) {
-      error.value = messageOf(cause);
+      error.value = failureText(cause);
     }
   }
 

@@ -1,0 +1,13 @@
+import { describe, expect, it } from "vitest";
+import { failureText } from "./failure";
+
+describe("failureText", () => {
+  it.each([
+    ["a bare sentence", "Choose a category.", "Choose a category."],
+    ["an Error", new Error("Enter a valid date."), "Enter a valid date."],
+    ["an object carrying a message", { message: "PICK_CANCELLED" }, "PICK_CANCELLED"],
+    ["anything else", 42, "42"],
+  ])("reads %s", (_label, thrown, text) => {
+    expect(failureText(thrown)).toBe(text);
+  });
+});

@@ -8,6 +8,7 @@
 
 #include "shell/command_context.h"
 #include "shell/plugin_services.h"
+#include "temp_dir.h"
 
 namespace qm::testing {
 
@@ -47,23 +48,6 @@ class FakeContext : public CommandContext {
 
  private:
   std::filesystem::path dir_;
-};
-
-// A fresh empty folder, removed when the object goes.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qm-shell-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace qm::testing

@@ -4,7 +4,7 @@
 // between the personal and the example budget.
 import { defineStore } from "pinia";
 import { computed, ref, shallowRef } from "vue";
-import { addMonths, buildExampleBudget, formatMoney, isValidDate, monthSummary, todayIso } from "@core";
+import { addMonths, buildExampleBudget, formatMoney, isValidDate, monthSummary, todayIso, uncategorizedName } from "@core";
 import type { Category, EntryType, MonthSummary, RecurringTransaction, Transaction } from "@core";
 import { useBudgetStore } from "./budget";
 import { useCategoryStore } from "./category";
@@ -57,7 +57,7 @@ export const useWorkspaceStore = defineStore("workspace", () => {
   }
 
   function name(categoryId: string): string {
-    return categories.getCategoryById(categoryId)?.name ?? "Uncategorized";
+    return categories.getCategoryById(categoryId)?.name ?? uncategorizedName;
   }
 
   function toast(text: string): void {

@@ -1,10 +1,10 @@
 // Edit batches, preview, apply and undo on a fixture ledger.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import * as path from "node:path";
 import { after, describe, test } from "node:test";
-import { call, ok, refused, SCRIPT, startServer, tempDir } from "./harness";
+import { call, connectorFolder, ok, refused, SCRIPT, startServer } from "./harness";
 import { closeAll } from "./harness";
 
 after(closeAll);
@@ -406,11 +406,7 @@ describe("edit batches", () => {
 
 describe("managed edit access", () => {
   test("a revoked grant stops apply before anything is written", async () => {
-    const appData = tempDir("qm-appdata-");
-    const folder = path.join(appData, "assistants", "codex");
-    mkdirSync(folder, { recursive: true });
-    const script = path.join(folder, "quillmoor-mcp.cjs");
-    copyFileSync(SCRIPT, script);
+    const { appData, folder, script } = connectorFolder();
     const ledger = writeFixture();
     writeFileSync(path.join(folder, "access.json"), JSON.stringify({ mode: "edit", file: ledger.csv, generation: "g" }));
     writeFileSync(path.join(appData, "linked-ledger.json"), JSON.stringify(ledger.csv));

@@ -1,7 +1,7 @@
 // Helpers for driving the built server through the protocol library's own
 // client over standard input and output.
 import { spawn } from "node:child_process";
-import { mkdtempSync, realpathSync, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import * as path from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
@@ -16,6 +16,16 @@ export function tempDir(prefix = "qm-server-"): string {
   const folder = realpathSync(mkdtempSync(path.join(tmpdir(), prefix)));
   folders.push(folder);
   return folder;
+}
+
+/** An app data folder with one connector folder holding a copy of the script. */
+export function connectorFolder(): { appData: string; folder: string; script: string } {
+  const appData = tempDir("qm-appdata-");
+  const folder = path.join(appData, "assistants", "claude");
+  mkdirSync(folder, { recursive: true });
+  const script = path.join(folder, "quillmoor-mcp.cjs");
+  copyFileSync(SCRIPT, script);
+  return { appData, folder, script };
 }
 
 const running = new Set<Client>();

@@ -1,9 +1,9 @@
 // Read tools on a fixture ledger, their limits, and access changes between calls.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import * as path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { call, ok, refused, SCRIPT, startServer, tempDir, type Started } from "./harness";
+import { call, connectorFolder, ok, refused, startServer, type Started } from "./harness";
 import { closeAll } from "./harness";
 
 after(closeAll);
@@ -224,11 +224,7 @@ describe("reading the file", () => {
 
 describe("managed access between two calls", () => {
   function managed(mode: "read" | "edit") {
-    const appData = tempDir("qm-appdata-");
-    const folder = path.join(appData, "assistants", "claudeCode");
-    mkdirSync(folder, { recursive: true });
-    const script = path.join(folder, "quillmoor-mcp.cjs");
-    copyFileSync(SCRIPT, script);
+    const { appData, folder, script } = connectorFolder();
     const ledger = writeFixture();
     const grant = JSON.stringify({ mode, file: ledger.csv, generation: "gen-1" });
     writeFileSync(path.join(folder, "access.json"), grant);

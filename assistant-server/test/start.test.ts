@@ -1,9 +1,9 @@
 // Start forms and refusals, identity and the tools of each mode.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, symlinkSync, writeFileSync } from "node:fs";
+import { symlinkSync, writeFileSync } from "node:fs";
 import * as path from "node:path";
 import { after, describe, test } from "node:test";
-import { call, runToEnd, SCRIPT, startServer, tempDir } from "./harness";
+import { call, connectorFolder, runToEnd, startServer, tempDir } from "./harness";
 import { closeAll } from "./harness";
 
 after(closeAll);
@@ -13,15 +13,6 @@ const BAD_ARGUMENTS = "Pass an absolute path to a summary JSON or --ledger <abso
 const NO_GRANT = "Connect this client in Quillmoor before starting the connector.\n";
 const ACCESS_CHANGED = "Access changed in Quillmoor. Reconnect and restart the client.";
 
-/** An app data folder with one connector folder holding a copy of the script. */
-function connectorFolder() {
-  const appData = tempDir("qm-appdata-");
-  const folder = path.join(appData, "assistants", "claude");
-  mkdirSync(folder, { recursive: true });
-  const script = path.join(folder, "quillmoor-mcp.cjs");
-  copyFileSync(SCRIPT, script);
-  return { appData, folder, script };
-}
 
 describe("start forms", () => {
   const refusedForms: string[][] = [

@@ -1,9 +1,9 @@
 // Summary mode: the stored snapshot, checked strictly on every call.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import * as path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { call, SCRIPT, startServer, tempDir, type Started } from "./harness";
+import { call, connectorFolder, startServer, tempDir, type Started } from "./harness";
 import { closeAll } from "./harness";
 
 after(closeAll);
@@ -77,10 +77,7 @@ describe("summary mode", () => {
 
 describe("managed summary mode", () => {
   test("the grant is compared byte for byte on every call", async () => {
-    const folder = path.join(tempDir("qm-appdata-"), "assistants", "claude");
-    mkdirSync(folder, { recursive: true });
-    const script = path.join(folder, "quillmoor-mcp.cjs");
-    copyFileSync(SCRIPT, script);
+    const { folder, script } = connectorFolder();
     const grant = JSON.stringify({ mode: "summary", file: path.join(folder, "summary.json"), generation: "abc" });
     writeFileSync(path.join(folder, "access.json"), grant);
     writeFileSync(path.join(folder, "summary.json"), JSON.stringify(snapshot));

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/command_context.h"
+#include "command/command_context.h"
 #include "temp_dir.h"
 
 namespace qm::testing {

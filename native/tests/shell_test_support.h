@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_context.h"
+#include "command/command_context.h"
 #include "shell/plugin_services.h"
 #include "temp_dir.h"
 

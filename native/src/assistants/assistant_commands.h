@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/command_context.h"
-#include "shell/command_result.h"
+#include "command/command_context.h"
+#include "command/command_result.h"
 
 namespace qm::assistants {
 

@@ -16,8 +16,6 @@ namespace qm::assistants {
 namespace {
 
 namespace fs = std::filesystem;
-using ledger::Done;
-using ledger::Outcome;
 using ledger::io::UniqueFd;
 
 constexpr std::size_t kGuardedReadLimit = 8u * 1024u * 1024u;
@@ -61,8 +59,8 @@ struct GuardedRead {
   std::string bytes;
 };
 
-Outcome<GuardedRead> read_guarded_file(const fs::path& path) {
-  using R = Outcome<GuardedRead>;
+Result<GuardedRead> read_guarded_file(const fs::path& path) {
+  using R = Result<GuardedRead>;
   if (!safe_ancestors(path.parent_path())) return R::fail(kUnsafeSettings);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
@@ -85,8 +83,8 @@ Outcome<GuardedRead> read_guarded_file(const fs::path& path) {
   return out;
 }
 
-Outcome<Done> remove_guarded_file(const fs::path& path) {
-  using R = Outcome<Done>;
+Result<Done> remove_guarded_file(const fs::path& path) {
+  using R = Result<Done>;
   if (!safe_ancestors(path.parent_path())) return R::fail(kUnsafeSettings);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) return R::fail(kConnectorNotSaved);
   return Done{};
@@ -95,7 +93,7 @@ Outcome<Done> remove_guarded_file(const fs::path& path) {
 // Removes the connector's own files of one client, grant first, so that a
 // running assistant server loses access at once. The client's settings file
 // is not touched.
-Outcome<Done> remove_connector_files(const fs::path& connector_dir) {
+Result<Done> remove_connector_files(const fs::path& connector_dir) {
   for (const char* file : {"access.json", "summary.json", "quillmoor-mcp.cjs"}) {
     auto removed = remove_guarded_file(connector_dir / file);
     if (!removed) return removed;
@@ -138,8 +136,8 @@ std::optional<Grant> parse_grant(std::string_view bytes) {
   return Grant{*m, file->get<std::string>(), generation->get<std::string>()};
 }
 
-Outcome<Done> forget_ledger_and_revoke_grants(CommandContext& ctx) {
-  using R = Outcome<Done>;
+Result<Done> forget_ledger_and_revoke_grants(CommandContext& ctx) {
+  using R = Result<Done>;
   auto lock = ConnectorLock::try_take();
   if (!lock) return R::fail(kConnectorBusy);
 

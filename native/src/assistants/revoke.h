@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/outcome.h"
-#include "shell/command_context.h"
+#include "base/result.h"
+#include "command/command_context.h"
 
 namespace qm::assistants {
 
@@ -33,6 +33,6 @@ inline constexpr const char* kClientFolderIds[] = {"codex", "claude", "cursor", 
 // every grant that is not a readable summary grant, with the connector's
 // other files of that client (the client's own settings file is left as it
 // is). Every client is tried; the last failure, if any, is reported.
-ledger::Outcome<ledger::Done> forget_ledger_and_revoke_grants(CommandContext& ctx);
+Result<Done> forget_ledger_and_revoke_grants(CommandContext& ctx);
 
 }  // namespace qm::assistants

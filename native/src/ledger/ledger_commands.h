@@ -3,8 +3,8 @@
 // and type-checked their arguments.
 #include <string>
 
-#include "shell/command_context.h"
-#include "shell/command_result.h"
+#include "command/command_context.h"
+#include "command/command_result.h"
 
 namespace qm::ledger {
 

@@ -16,7 +16,7 @@ namespace qm::ledger {
 namespace {
 
 using io::UniqueFd;
-using Text = Outcome<std::string>;
+using Text = Result<std::string>;
 
 // Reads the entry `name` of the open folder `dir`, never following a link
 // and never blocking on a FIFO swapped in between the check and the open.
@@ -80,7 +80,7 @@ bool rename_no_replace(int dir, const std::string& from, const std::string& to) 
 
 }  // namespace
 
-Outcome<std::string> check_csv_path(const std::string& path) {
+Result<std::string> check_csv_path(const std::string& path) {
   if (path.find('\0') != std::string::npos) return Text::fail(msg::kAccess);
   std::string folder, name;
   io::split_path(path, folder, name);
@@ -95,7 +95,7 @@ Outcome<std::string> check_csv_path(const std::string& path) {
   return name;
 }
 
-Outcome<std::string> read_ledger_csv(const std::string& path) {
+Result<std::string> read_ledger_csv(const std::string& path) {
   std::string folder, name;
   io::split_path(path, folder, name);
   if (name.empty()) return Text::fail(msg::kAccess);
@@ -121,9 +121,9 @@ std::string ledger_fingerprint(std::string_view text) {
 
 std::string lock_file_name(const std::string& file_name) { return "." + file_name + ".quillmoor.lock"; }
 
-Outcome<Done> write_ledger_csv(const std::string& path, const std::string& text,
+Result<Done> write_ledger_csv(const std::string& path, const std::string& text,
                                const std::optional<std::string>& expected) {
-  using R = Outcome<Done>;
+  using R = Result<Done>;
   auto checked = check_csv_path(path);
   if (!checked) return R::fail(checked.error());
   const std::string name = checked.value();

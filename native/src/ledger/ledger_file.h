@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/outcome.h"
+#include "base/result.h"
 
 namespace qm::ledger {
 
@@ -18,12 +18,12 @@ inline constexpr std::string_view kEndRecordMark = "\r\nend,quillmoor.v1,";
 
 // The CSV's file name, in the case the path gives it, or a sentence: an
 // absolute path whose last part, ASCII letters lower-cased, ends in ".csv".
-Outcome<std::string> check_csv_path(const std::string& path);
+Result<std::string> check_csv_path(const std::string& path);
 
 // The whole file as stored (a leading byte-order mark stays), or a sentence.
 // Links, folders, FIFOs, sockets and devices are refused; the bytes must be
 // strict UTF-8 and at most 15 MB.
-Outcome<std::string> read_ledger_csv(const std::string& path);
+Result<std::string> read_ledger_csv(const std::string& path);
 
 // SHA-256 of the exact bytes, as 64 lower-case hexadecimal digits.
 std::string ledger_fingerprint(std::string_view text);
@@ -34,7 +34,7 @@ std::string lock_file_name(const std::string& file_name);
 // Writes `text` as the CSV's new content. With `expected`, the CSV must exist
 // and still have that fingerprint, and is replaced; without it a new file is
 // created and an existing one is never replaced.
-Outcome<Done> write_ledger_csv(const std::string& path, const std::string& text,
+Result<Done> write_ledger_csv(const std::string& path, const std::string& text,
                                const std::optional<std::string>& expected);
 
 }  // namespace qm::ledger

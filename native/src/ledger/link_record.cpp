@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-Outcome<fs::path> ledger_link_path(CommandContext& ctx) {
-  using R = Outcome<fs::path>;
+Result<fs::path> ledger_link_path(CommandContext& ctx) {
+  using R = Result<fs::path>;
   std::optional<fs::path> dir;
   try {
     dir = ctx.app_data_dir();
@@ -39,8 +39,8 @@ Outcome<fs::path> ledger_link_path(CommandContext& ctx) {
   return *dir / kLinkRecordName;
 }
 
-Outcome<std::string> read_ledger_link(CommandContext& ctx) {
-  using R = Outcome<std::string>;
+Result<std::string> read_ledger_link(CommandContext& ctx) {
+  using R = Result<std::string>;
   auto record = ledger_link_path(ctx);
   if (!record) return R::fail(record.error());
   UniqueFd fd(::open(record.value().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -62,24 +62,24 @@ Outcome<std::string> read_ledger_link(CommandContext& ctx) {
   return path;
 }
 
-Outcome<Done> unlink_ledger(CommandContext& ctx) {
-  using R = Outcome<Done>;
+Result<Done> unlink_ledger(CommandContext& ctx) {
+  using R = Result<Done>;
   auto record = ledger_link_path(ctx);
   if (!record) return R::fail(record.error());
   if (::unlink(record.value().c_str()) != 0 && errno != ENOENT) return R::fail(msg::kAccess);
   return Done{};
 }
 
-Outcome<std::string> link_record_text(const std::string& csv_path) {
-  using R = Outcome<std::string>;
+Result<std::string> link_record_text(const std::string& csv_path) {
+  using R = Result<std::string>;
   if (csv_path.find('\0') != std::string::npos || !is_valid_utf8(csv_path)) return R::fail(msg::kAccess);
   // The library writes \b \t \n \f \r, \u00xx in lower case for the other
   // control characters, and every other character as its own UTF-8 bytes.
   return nlohmann::json(csv_path).dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::strict);
 }
 
-Outcome<Done> write_ledger_link(CommandContext& ctx, const std::string& csv_path) {
-  using R = Outcome<Done>;
+Result<Done> write_ledger_link(CommandContext& ctx, const std::string& csv_path) {
+  using R = Result<Done>;
   auto record = ledger_link_path(ctx);
   if (!record) return R::fail(record.error());
   auto text = link_record_text(csv_path);

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/command_result.h"
+#include "command/command_result.h"
 
 namespace qm::recognition {
 

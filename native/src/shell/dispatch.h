@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/command_context.h"
-#include "shell/command_result.h"
+#include "command/command_context.h"
+#include "command/command_result.h"
 
 namespace qm::shell {
 

@@ -1,0 +1,44 @@
+#pragma once
+// The bridge's answer to one native command: its JSON result, or one English sentence
+// that the page shows unchanged. The underlying error is never carried along.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "base/result.h"
+
+namespace qm {
+
+struct CommandResult {
+  bool ok = true;
+  nlohmann::json value;  // the result when ok
+  std::string error;     // the sentence when not ok
+
+  static CommandResult success(nlohmann::json v = nullptr) {
+    CommandResult r;
+    r.ok = true;
+    r.value = std::move(v);
+    return r;
+  }
+  static CommandResult failure(std::string sentence) {
+    CommandResult r;
+    r.ok = false;
+    r.error = std::move(sentence);
+    return r;
+  }
+};
+
+// The one place a Result becomes the bridge's answer: its sentence on
+// failure, otherwise the JSON that `to_json` makes of the value.
+template <typename T, typename F>
+CommandResult to_command_result(const Result<T>& result, F&& to_json) {
+  if (!result) return CommandResult::failure(result.error());
+  return CommandResult::success(to_json(result.value()));
+}
+
+inline CommandResult to_command_result(const Result<Done>& result) {
+  if (!result) return CommandResult::failure(result.error());
+  return CommandResult::success(nullptr);
+}
+
+}  // namespace qm

@@ -16,6 +16,10 @@ export * from "./hash";
 // (ledger)
 export * from "./ledgerCsv";
 
+// Transactions and schedules CSV
+// (tables)
+export * from "./transactionsCsv";
+
 // Receipts
 // (receipts)
 export * from "./receipts/index";

@@ -1,7 +1,7 @@
 // Input schemas of the tools. The protocol library checks every call against
 // them before a handler runs and lists them to the assistant as JSON Schema.
 import { z } from "zod";
-import { isValidDate } from "../../core/src/dates";
+import { isValidDate } from "@core";
 
 // Read tools.
 export const monthInput = z.string().regex(/^(?:19|20|21)\d{2}-(?:0[1-9]|1[0-2])$/);

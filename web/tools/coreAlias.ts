@@ -1,0 +1,8 @@
+// The `@core` import of the shared model, for Vite and both Vitest runs.
+// Type checking and the esbuild bundles read the same name from the `paths`
+// of tsconfig.base.json.
+import { fileURLToPath } from "node:url";
+
+export const coreAlias = {
+  "@core": fileURLToPath(new URL("../../core/src/index.ts", import.meta.url)),
+};

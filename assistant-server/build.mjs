@@ -1,4 +1,5 @@
-// Bundles the server into one CommonJS file for Node.js 22.
+// Bundles the server into one CommonJS file for Node.js 22. esbuild resolves
+// `@core` (the shared model) from the `paths` of the tsconfig this folder extends.
 import { build } from "esbuild";
 await build({
   entryPoints: ["src/main.ts"],

@@ -12,7 +12,7 @@ import {
   type BudgetDocument,
   type RecurringTransaction,
   type Transaction,
-} from "../core/src/index";
+} from "@core";
 import { benchCategories, seededRandom } from "./lib/generate";
 import { sampleRuns } from "./lib/timing";
 

@@ -1,9 +1,8 @@
 // Fixture of the overview benchmark: a budget of 49,999 transactions spread
 // over six years, with a few monthly schedules already posted through today,
 // in its stored form. One save in the benchmark takes it to 50,000.
-import { emptyBudget } from "../core/src/records";
-import { toDocument } from "../core/src/repair";
-import type { RecurringTransaction, Transaction } from "../core/src/records";
+import { emptyBudget, toDocument } from "@core";
+import type { RecurringTransaction, Transaction } from "@core";
 
 const payees = ["Cedar Street Market", "Corner coffee", "Transit pass", "Pine & Hearth", "Power bill", "Market Hall"];
 const expenseCategories = ["5", "6", "7", "8", "9", "10", "11", "12"];

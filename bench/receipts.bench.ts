@@ -1,8 +1,15 @@
 // Reading and posting one large receipt against a budget at the transaction
 // limit. Prints figures; never fails on a time.
 
-import { emptyBudget, type BudgetDocument, type Transaction } from "../core/src/records";
-import { learnCategories, parseReceipt, receiptTotals, recordReceipt } from "../core/src/receipts/index";
+import {
+  emptyBudget,
+  type BudgetDocument,
+  type Transaction,
+  learnCategories,
+  parseReceipt,
+  receiptTotals,
+  recordReceipt,
+} from "@core";
 import { measure as measureRuns } from "./lib/timing";
 
 const merchants = ["Trader Lane", "Corner Market", "Costco", "Green Grocer", "Café Lumière", "Hardware Hub"];

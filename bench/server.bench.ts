@@ -7,8 +7,7 @@ import * as path from "node:path";
 import { performance } from "node:perf_hooks";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { emptyBudget, type Transaction } from "../core/src/records";
-import { readLedgerCsv, writeLedgerCsv } from "../core/src/ledgerCsv";
+import { emptyBudget, type Transaction, readLedgerCsv, writeLedgerCsv } from "@core";
 import { median } from "./lib/timing";
 
 const script = process.env.QM_SERVER_SCRIPT!;

@@ -6,6 +6,7 @@ import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { gunzipSync } from "node:zlib";
 import { serviceWorkerFiles } from "./tools/serviceWorker";
+import { coreAlias } from "./tools/coreAlias";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const require = createRequire(import.meta.url);
@@ -79,11 +80,7 @@ function fixedAssets(): Plugin {
 export default defineConfig({
   base: "./",
   plugins: [vue(), fixedAssets(), serviceWorkerFiles()],
-  resolve: {
-    alias: {
-      "@core": fileURLToPath(new URL("../core/src/index.ts", import.meta.url)),
-    },
-  },
+  resolve: { alias: coreAlias },
   build: {
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
     emptyOutDir: true,

@@ -1,14 +1,10 @@
 import { defineConfig } from "vitest/config";
 import vue from "@vitejs/plugin-vue";
-import { fileURLToPath } from "node:url";
+import { coreAlias } from "./tools/coreAlias";
 
 export default defineConfig({
   plugins: [vue()],
-  resolve: {
-    alias: {
-      "@core": fileURLToPath(new URL("../core/src/index.ts", import.meta.url)),
-    },
-  },
+  resolve: { alias: coreAlias },
   test: {
     include: ["src/**/*.test.ts"],
     environment: "happy-dom",

@@ -1,7 +1,24 @@
 // Input schemas of the tools. The protocol library checks every call against
 // them before a handler runs and lists them to the assistant as JSON Schema.
 import { z } from "zod";
-import { isValidDate } from "../../core/src/dates";
+import {
+  isValidDate,
+  maxAmount,
+  maxCategoryIdLength,
+  maxCategoryNameLength,
+  maxDescriptionLength,
+  maxIntervalDays,
+  maxMerchantLength,
+  maxMonthDays,
+  maxPersonLength,
+  maxReceiptLineDescription,
+  maxReceiptText,
+  maxTagLength,
+  maxTags,
+  maxTransactionIdLength,
+  maxTransactions,
+  maxWeekdays,
+} from "@core";
 
 // Read tools.
 export const monthInput = z.string().regex(/^(?:19|20|21)\d{2}-(?:0[1-9]|1[0-2])$/);
@@ -11,7 +28,7 @@ export const dateInput = z
   .refine((text) => isValidDate(text), { message: "Use a valid date between 1900 and 2199." });
 
 export const pagingShape = {
-  offset: z.number().int().min(0).max(50_000).optional(),
+  offset: z.number().int().min(0).max(maxTransactions).optional(),
   limit: z.number().int().min(1).max(100).optional(),
 };
 
@@ -20,12 +37,12 @@ export const transactionSearchShape = {
   month: monthInput.optional(),
   from: dateInput.optional(),
   to: dateInput.optional(),
-  categoryId: z.string().max(256).optional(),
+  categoryId: z.string().max(maxCategoryIdLength).optional(),
   query: z.string().max(160).optional(),
 };
 
 export const receiptReviewShape = {
-  text: z.string().max(60_000),
+  text: z.string().max(maxReceiptText),
 };
 
 export const ledgerSummaryShape = {
@@ -33,15 +50,16 @@ export const ledgerSummaryShape = {
 };
 
 // Edit batches.
-const idText = z.string().trim().min(1).max(280);
+// Any record's id: the longest is a transaction's.
+const idText = z.string().trim().min(1).max(maxTransactionIdLength);
 const entryType = z.enum(["income", "expense", "savings"]);
 const amount = z
   .number()
   .gt(0)
-  .max(1_000_000_000)
+  .max(maxAmount)
   .describe("Positive amount in currency units with at most two decimals.");
 const dateForm = z.string().regex(/^\d{4}-\d{2}-\d{2}$/);
-const tags = z.array(z.string().trim().min(1).max(128)).max(64);
+const tags = z.array(z.string().trim().min(1).max(maxTagLength)).max(maxTags);
 const moneyText = z.string().regex(/^\d{1,10}(?:\.\d{1,2})?$/);
 const moneyOrEmpty = z.string().regex(/^(?:\d{1,10}(?:\.\d{1,2})?)?$/);
 
@@ -49,21 +67,21 @@ const entryFields = {
   type: entryType,
   category: idText.describe("Existing category ID or name matching the entry type."),
   amount,
-  description: z.string().max(1000),
+  description: z.string().max(maxDescriptionLength),
 };
 
 const transactionValues = z.strictObject({
   ...entryFields,
   date: dateForm,
-  merchant: z.string().max(160).optional(),
-  person: z.string().max(80).optional(),
+  merchant: z.string().max(maxMerchantLength).optional(),
+  person: z.string().max(maxPersonLength).optional(),
   refund: z.boolean().optional(),
   tags: tags.optional(),
 });
 
 const categoryValues = z.strictObject({
   type: entryType,
-  name: z.string().trim().min(1).max(100),
+  name: z.string().trim().min(1).max(maxCategoryNameLength),
   color: z.string().regex(/^#[a-fA-F\d]{6}$/).optional(),
   budgetLimit: amount.nullable().optional(),
   rollover: z.boolean().optional(),
@@ -73,15 +91,15 @@ const categoryValues = z.strictObject({
 const customFrequency = z.discriminatedUnion("type", [
   z.strictObject({
     type: z.literal("weekly"),
-    weekdays: z.array(z.number().int().min(0).max(6)).min(1).max(7),
+    weekdays: z.array(z.number().int().min(0).max(6)).min(1).max(maxWeekdays),
   }),
   z.strictObject({
     type: z.literal("monthly"),
-    monthDays: z.array(z.number().int().min(-1).max(31)).min(1).max(32),
+    monthDays: z.array(z.number().int().min(-1).max(31)).min(1).max(maxMonthDays),
   }),
   z.strictObject({
     type: z.literal("interval"),
-    intervalDays: z.number().int().min(1).max(3660),
+    intervalDays: z.number().int().min(1).max(maxIntervalDays),
   }),
 ]);
 
@@ -96,7 +114,7 @@ const scheduleValues = z.strictObject({
 });
 
 const receiptLine = z.strictObject({
-  description: z.string().min(1).max(500),
+  description: z.string().min(1).max(maxReceiptLineDescription),
   amount: moneyText,
   itemCode: z.string().regex(/^\d{3,14}$/).optional(),
   barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
@@ -105,14 +123,14 @@ const receiptLine = z.strictObject({
   category: z
     .string()
     .min(1)
-    .max(100)
+    .max(maxCategoryNameLength)
     .describe("Expense category name. A new name creates a category."),
-  person: z.string().max(80).optional(),
+  person: z.string().max(maxPersonLength).optional(),
   tags: tags.optional(),
 });
 
 const receiptValues = z.strictObject({
-  merchant: z.string().min(1).max(160),
+  merchant: z.string().min(1).max(maxMerchantLength),
   date: dateForm,
   total: moneyText,
   tax: moneyOrEmpty.optional(),

@@ -2,7 +2,7 @@
 import { createHash } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import * as path from "node:path";
-import { emptyBudget, type BudgetDocument, type Transaction } from "../../core/src/records";
+import { emptyBudget, type BudgetDocument, type Transaction } from "@core";
 import { writeLedgerCsv } from "../src/core";
 import { tempDir } from "./harness";
 

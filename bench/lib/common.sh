@@ -13,12 +13,14 @@ bench_node=node
 bench_out="$(mktemp -d)"
 trap 'rm -rf "$bench_out"' EXIT
 
-# bundle_ts ENTRY OUTFILE [ESBUILD-OPTION...]: one ESM bundle for Node.js.
+# bundle_ts ENTRY OUTFILE [ESBUILD-OPTION...]: one ESM bundle for Node.js,
+# with `@core` naming the shared model as in tsconfig.base.json (the benches
+# sit outside every tsconfig project, so esbuild is told it here).
 bundle_ts() {
   local entry=$1 outfile=$2
   shift 2
   "$root/node_modules/.bin/esbuild" "$entry" --bundle --platform=node --format=esm \
-    --log-level=warning "$@" --outfile="$outfile"
+    --alias:@core="$root/core/src/index.ts" --log-level=warning "$@" --outfile="$outfile"
 }
 
 # run_ts NODE ENTRY: bundles ENTRY into bench_out and runs the bundle on NODE.

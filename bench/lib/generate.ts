@@ -1,6 +1,6 @@
 // Pieces of the generated budgets that the TypeScript benches share.
 
-import { entryTypes, type Category } from "../../core/src/records";
+import { entryTypes, type Category } from "@core";
 
 /** A repeatable sequence of numbers in [0, 1) from `seed` (a linear congruential generator). */
 export function seededRandom(seed: number): () => number {

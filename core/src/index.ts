@@ -1,11 +1,12 @@
 // The shared model: every name the page and the assistant server use.
 // Each module re-exports its own names; keep one line per module.
 
-// Money, dates, records, repair, recurrence, totals, example budget
+// Money, dates, records and their limits, repair, recurrence, totals, example budget
 // (model)
 export * from "./money";
 export * from "./dates";
 export * from "./records";
+export * from "./limits";
 export * from "./repair";
 export * from "./recurrence";
 export * from "./totals";

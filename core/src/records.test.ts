@@ -4,12 +4,12 @@ import {
   budgetDocumentSchema,
   categorySchema,
   emptyBudget,
-  maxTransactions,
   newId,
   recurringTransactionSchema,
   transactionSchema,
   type SchemaIssue,
 } from "./records";
+import { maxTransactions } from "./limits";
 
 const entry = { id: "t1", amount: 12.5, type: "expense", category: "7", date: "2024-05-01" };
 const rule = { id: "r1", amount: 40, type: "expense", category: "8", startDate: "2024-01-05", frequency: "monthly" };

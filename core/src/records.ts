@@ -8,6 +8,26 @@
 import { z } from "zod";
 import { isValidDate, isValidMonth } from "./dates";
 import { fromCents, isAcceptableAmount, maxAmount, toCents } from "./money";
+import {
+  maxCategories,
+  maxCategoryIdLength,
+  maxCategoryNameLength,
+  maxDescriptionLength,
+  maxIconLength,
+  maxIntervalDays,
+  maxMerchantLength,
+  maxMonthDays,
+  maxPersonLength,
+  maxReceiptIdLength,
+  maxRecurringTransactions,
+  maxScheduleIdLength,
+  maxSourceIdLength,
+  maxTagLength,
+  maxTags,
+  maxTransactionIdLength,
+  maxTransactions,
+  maxWeekdays,
+} from "./limits";
 
 export type EntryType = "income" | "expense" | "savings";
 export type Frequency = "daily" | "weekly" | "biweekly" | "monthly" | "yearly" | "custom";
@@ -82,10 +102,6 @@ export interface BudgetDocument {
   settings: BudgetSettings;
 }
 
-/** One shared limit for the store, the imports, the ledger reader and posting. */
-export const maxTransactions = 50_000;
-export const maxRecurringTransactions = 500;
-export const maxCategories = 1_000;
 export const defaultCategoryColor = "#0F4C3A";
 
 export const invalidDateMessage = "Use a valid date between 1900 and 2199.";
@@ -118,35 +134,35 @@ const dateRule = z.string().refine((value) => isValidDate(value), { message: inv
 const entryTypeRule = z.enum(["income", "expense", "savings"]);
 
 const customFrequencyRule = z.discriminatedUnion("type", [
-  z.object({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(7) }),
+  z.object({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(maxWeekdays) }),
   z.object({
     type: z.literal("monthly"),
     monthDays: z
       .array(z.int().min(-1).max(31).refine((day) => day !== 0))
       .min(1)
-      .max(32),
+      .max(maxMonthDays),
   }),
-  z.object({ type: z.literal("interval"), intervalDays: z.int().min(1).max(3660) }),
+  z.object({ type: z.literal("interval"), intervalDays: z.int().min(1).max(maxIntervalDays) }),
 ]);
 
 const transactionRule = z
   .object({
-    id: trimmedText(280),
+    id: trimmedText(maxTransactionIdLength),
     amount: amountRule,
     type: entryTypeRule,
-    category: trimmedText(256),
-    description: z.string().max(1000).default(""),
+    category: trimmedText(maxCategoryIdLength),
+    description: z.string().max(maxDescriptionLength).default(""),
     date: dateRule,
-    tags: z.array(z.string().max(128)).max(64).optional(),
-    merchant: z.string().max(160).optional(),
-    person: z.string().max(80).optional(),
-    sourceId: trimmedText(256).optional(),
-    receiptId: trimmedText(256).optional(),
+    tags: z.array(z.string().max(maxTagLength)).max(maxTags).optional(),
+    merchant: z.string().max(maxMerchantLength).optional(),
+    person: z.string().max(maxPersonLength).optional(),
+    sourceId: trimmedText(maxSourceIdLength).optional(),
+    receiptId: trimmedText(maxReceiptIdLength).optional(),
     itemCode: z.string().regex(itemCodePattern).optional(),
     barcode: z.string().regex(barcodePattern).optional(),
     refund: z.boolean().optional(),
     isRecurring: z.boolean().default(false),
-    recurringId: z.string().max(256).optional(),
+    recurringId: z.string().max(maxScheduleIdLength).optional(),
     scheduledDate: dateRule.optional(),
   })
   .superRefine((entry, ctx) => {
@@ -157,11 +173,11 @@ const transactionRule = z
 
 const recurringRule = z
   .object({
-    id: trimmedText(256),
+    id: trimmedText(maxScheduleIdLength),
     amount: amountRule,
     type: entryTypeRule,
-    category: trimmedText(256),
-    description: z.string().max(1000).default(""),
+    category: trimmedText(maxCategoryIdLength),
+    description: z.string().max(maxDescriptionLength).default(""),
     startDate: dateRule,
     endDate: dateRule.optional(),
     lastGenerated: dateRule.optional(),
@@ -180,14 +196,14 @@ const recurringRule = z
   });
 
 const categoryRule = z.object({
-  id: trimmedText(256),
-  name: trimmedText(100),
+  id: trimmedText(maxCategoryIdLength),
+  name: trimmedText(maxCategoryNameLength),
   type: entryTypeRule,
   color: z
     .string()
     .regex(colorPattern)
     .default(defaultCategoryColor),
-  icon: z.string().max(100).optional(),
+  icon: z.string().max(maxIconLength).optional(),
   // null is accepted and read as absent.
   budgetLimit: amountRule
     .nullable()
@@ -362,11 +378,11 @@ function quickIntegers(value: unknown, max: number, low: number, high: number, n
 }
 
 function quickTags(value: unknown): string[] | typeof unsure {
-  if (!Array.isArray(value) || value.length > 64) return unsure;
+  if (!Array.isArray(value) || value.length > maxTags) return unsure;
   const tags: string[] = [];
   for (let i = 0; i < value.length; i += 1) {
     const tag: unknown = value[i];
-    if (!quickText(tag, 128)) return unsure;
+    if (!quickText(tag, maxTagLength)) return unsure;
     tags.push(tag);
   }
   return tags;
@@ -375,14 +391,14 @@ function quickTags(value: unknown): string[] | typeof unsure {
 function quickTransaction(value: unknown): Transaction | undefined {
   const input = plainRecord(value);
   if (input === undefined) return undefined;
-  const id = quickTrimmed(input.id, 280);
+  const id = quickTrimmed(input.id, maxTransactionIdLength);
   const amount = input.amount;
   const type = input.type;
-  const category = quickTrimmed(input.category, 256);
+  const category = quickTrimmed(input.category, maxCategoryIdLength);
   const description = input.description === undefined ? "" : input.description;
   const date = input.date;
   if (id === undefined || !isAcceptableAmount(amount) || !quickEntryType(type) || category === undefined) return undefined;
-  if (!quickText(description, 1000) || !isValidDate(date)) return undefined;
+  if (!quickText(description, maxDescriptionLength) || !isValidDate(date)) return undefined;
   const entry: Transaction = { id, amount, type, category, description, date } as Transaction;
 
   if (input.tags !== undefined) {
@@ -392,20 +408,20 @@ function quickTransaction(value: unknown): Transaction | undefined {
   }
   const { merchant, person, itemCode, barcode, refund, recurringId, scheduledDate } = input;
   if (merchant !== undefined) {
-    if (!quickText(merchant, 160)) return undefined;
+    if (!quickText(merchant, maxMerchantLength)) return undefined;
     entry.merchant = merchant;
   }
   if (person !== undefined) {
-    if (!quickText(person, 80)) return undefined;
+    if (!quickText(person, maxPersonLength)) return undefined;
     entry.person = person;
   }
   if (input.sourceId !== undefined) {
-    const sourceId = quickTrimmed(input.sourceId, 256);
+    const sourceId = quickTrimmed(input.sourceId, maxSourceIdLength);
     if (sourceId === undefined) return undefined;
     entry.sourceId = sourceId;
   }
   if (input.receiptId !== undefined) {
-    const receiptId = quickTrimmed(input.receiptId, 256);
+    const receiptId = quickTrimmed(input.receiptId, maxReceiptIdLength);
     if (receiptId === undefined) return undefined;
     entry.receiptId = receiptId;
   }
@@ -425,7 +441,7 @@ function quickTransaction(value: unknown): Transaction | undefined {
   if (typeof isRecurring !== "boolean") return undefined;
   entry.isRecurring = isRecurring;
   if (recurringId !== undefined) {
-    if (!quickText(recurringId, 256)) return undefined;
+    if (!quickText(recurringId, maxScheduleIdLength)) return undefined;
     entry.recurringId = recurringId;
   }
   if (scheduledDate !== undefined) {
@@ -439,16 +455,16 @@ function quickCustomFrequency(value: unknown): CustomFrequency | undefined {
   const input = plainRecord(value);
   if (input === undefined) return undefined;
   if (input.type === "weekly") {
-    const weekdays = quickIntegers(input.weekdays, 7, 0, 6, false);
+    const weekdays = quickIntegers(input.weekdays, maxWeekdays, 0, 6, false);
     return weekdays === unsure ? undefined : { type: "weekly", weekdays };
   }
   if (input.type === "monthly") {
-    const monthDays = quickIntegers(input.monthDays, 32, -1, 31, true);
+    const monthDays = quickIntegers(input.monthDays, maxMonthDays, -1, 31, true);
     return monthDays === unsure ? undefined : { type: "monthly", monthDays };
   }
   if (input.type === "interval") {
     const intervalDays = input.intervalDays;
-    return quickInteger(intervalDays, 1, 3660) ? { type: "interval", intervalDays } : undefined;
+    return quickInteger(intervalDays, 1, maxIntervalDays) ? { type: "interval", intervalDays } : undefined;
   }
   return undefined;
 }
@@ -464,14 +480,14 @@ const quickFrequency = (value: unknown): value is Frequency =>
 function quickRecurring(value: unknown): RecurringTransaction | undefined {
   const input = plainRecord(value);
   if (input === undefined) return undefined;
-  const id = quickTrimmed(input.id, 256);
+  const id = quickTrimmed(input.id, maxScheduleIdLength);
   const amount = input.amount;
   const type = input.type;
-  const category = quickTrimmed(input.category, 256);
+  const category = quickTrimmed(input.category, maxCategoryIdLength);
   const description = input.description === undefined ? "" : input.description;
   const startDate = input.startDate;
   if (id === undefined || !isAcceptableAmount(amount) || !quickEntryType(type) || category === undefined) return undefined;
-  if (!quickText(description, 1000) || !isValidDate(startDate)) return undefined;
+  if (!quickText(description, maxDescriptionLength) || !isValidDate(startDate)) return undefined;
   const rule = { id, amount, type, category, description, startDate } as RecurringTransaction;
 
   const { endDate, lastGenerated, paused, frequency, weekendAdjustment } = input;
@@ -506,8 +522,8 @@ function quickRecurring(value: unknown): RecurringTransaction | undefined {
 function quickCategory(value: unknown): Category | undefined {
   const input = plainRecord(value);
   if (input === undefined) return undefined;
-  const id = quickTrimmed(input.id, 256);
-  const name = quickTrimmed(input.name, 100);
+  const id = quickTrimmed(input.id, maxCategoryIdLength);
+  const name = quickTrimmed(input.name, maxCategoryNameLength);
   const type = input.type;
   const color = input.color === undefined ? defaultCategoryColor : input.color;
   if (id === undefined || name === undefined || !quickEntryType(type)) return undefined;
@@ -516,7 +532,7 @@ function quickCategory(value: unknown): Category | undefined {
 
   const { icon, budgetLimit, rollover, rolloverFrom } = input;
   if (icon !== undefined) {
-    if (!quickText(icon, 100)) return undefined;
+    if (!quickText(icon, maxIconLength)) return undefined;
     category.icon = icon;
   }
   if (budgetLimit !== undefined && budgetLimit !== null) {

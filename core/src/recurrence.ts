@@ -18,13 +18,8 @@ import {
   todayIso,
   weekdayOf,
 } from "./dates";
-import {
-  maxTransactions,
-  type BudgetDocument,
-  type RecurringTransaction,
-  type Transaction,
-  type WeekendAdjustment,
-} from "./records";
+import type { BudgetDocument, RecurringTransaction, Transaction, WeekendAdjustment } from "./records";
+import { maxTransactions } from "./limits";
 
 /** One due date of a schedule: before and after the weekend shift. */
 export interface Occurrence {

@@ -5,7 +5,6 @@
 import {
   budgetDocumentSchema,
   emptyBudget,
-  maxCategories,
   newId,
   type BudgetDocument,
   type BudgetSettings,
@@ -13,13 +12,12 @@ import {
   type EntryType,
   type SchemaIssue,
 } from "./records";
+import { maxCategories, maxCategoryIdLength } from "./limits";
 
 export const duplicateCategoryMessage = "Two categories have the same ID. Resolve that in the backup first.";
 export const duplicateScheduleMessage = "Two schedules have the same ID. Resolve that in the backup first.";
 export const recoverySpaceMessage = "Remove unused categories to leave space for recovery.";
 export const recoveryColor = "#0D7C7B";
-/** Longest category id the records accept. */
-const maxCategoryIdLength = 256;
 
 /** The stored and exported form of a budget: `version` 1 first. */
 export interface StoredBudget {

@@ -2,6 +2,7 @@
 // and spending by category, handed to an assistant in the summary mode and
 // used for the posted part of the ledger modes' month summary.
 import { z } from "zod";
+import { maxCategories, maxCategoryNameLength } from "./limits";
 
 export const SUMMARY_FORMAT = "quillmoor.summary.v1";
 /** Largest stored snapshot, in bytes, that the assistant server reads. */
@@ -102,8 +103,8 @@ export const summarySnapshotSchema = z.strictObject({
     available: finite,
   }),
   spending: z
-    .array(z.strictObject({ category: z.string().max(100), amount: finite }))
-    .max(1000),
+    .array(z.strictObject({ category: z.string().max(maxCategoryNameLength), amount: finite }))
+    .max(maxCategories),
   history: z
     .array(
       z.strictObject({

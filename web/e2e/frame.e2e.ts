@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { emitShellEvent, frameReady, shot, startHarness, storageItem, type Harness, type Page } from "./harness";
-import { emptyBudget, toDocument } from "../../core/src/index";
+import { emptyBudget, toDocument } from "@core";
 
 const now = "2025-03-05T10:00:00-05:00";
 let h: Harness;

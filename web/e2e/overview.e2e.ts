@@ -3,12 +3,8 @@
 // keyboard inspection, all against the built page with a fixed clock.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { shot, startHarness, storageItem, type Harness, type Page } from "./harness";
-import { emptyBudget } from "../../core/src/records";
-import { toDocument } from "../../core/src/repair";
-import { formatMoney } from "../../core/src/money";
-import { monthSummary } from "../../core/src/totals";
-import { buildExampleBudget } from "../../core/src/example";
-import type { Transaction } from "../../core/src/records";
+import { emptyBudget, toDocument, formatMoney, monthSummary, buildExampleBudget } from "@core";
+import type { Transaction } from "@core";
 
 // 10 March 2025, 10:00 in New York (the harness's time zone).
 const now = "2025-03-10T10:00:00-04:00";

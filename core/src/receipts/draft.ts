@@ -67,6 +67,8 @@ export function cutText(text: string, length: number): string {
 
 /** The most items one receipt may hold. */
 export const maxReceiptLines = 500;
+/** The longest description of one receipt item. */
+export const maxReceiptLineDescription = 500;
 
 const zeroTexts = new Set(["", "0", "0.0", "0.00"]);
 

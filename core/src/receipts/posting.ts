@@ -14,6 +14,7 @@ import {
   type SchemaIssue,
   type Transaction,
 } from "../records";
+import { maxMerchantLength } from "../limits";
 import { checkLedgerEntries } from "../ledgerCsv";
 import { issueSentence } from "../repair";
 import { receiptTotals } from "./allocation";
@@ -33,8 +34,6 @@ export const zeroItemMessage = "Each item must be at least one cent after discou
 
 /** Colours of categories that posting creates, by the number of categories at that moment. */
 export const receiptCategoryColors = ["#127A72", "#366CBD", "#A55431", "#6845C9", "#BC4A7A"] as const;
-
-const maxMerchant = 160;
 
 /**
  * One sentence for a record that failed its check: the first issue, at its
@@ -87,7 +86,7 @@ export function recordReceipt(
   allowRepeat = false,
 ): BudgetDocument {
   const merchant = draft.merchant.trim();
-  if (merchant.length < 1 || merchant.length > maxMerchant || !isValidDate(draft.date)) {
+  if (merchant.length < 1 || merchant.length > maxMerchantLength || !isValidDate(draft.date)) {
     throw new Error(merchantDateMessage);
   }
   if (draft.lines.length < 1 || draft.lines.length > maxReceiptLines) throw new Error(lineCountMessage);

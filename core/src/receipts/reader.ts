@@ -3,7 +3,17 @@
 // payment by shop card, gift card or store credit. One pass over the lines.
 
 import type { BudgetDocument } from "../records";
-import { amountCents, centsText, cutText, maxReceiptLines, type PrepaidCard, type PrepaidLabel, type ReceiptDraft, type ReceiptLine } from "./draft";
+import {
+  amountCents,
+  centsText,
+  cutText,
+  maxReceiptLineDescription,
+  maxReceiptLines,
+  type PrepaidCard,
+  type PrepaidLabel,
+  type ReceiptDraft,
+  type ReceiptLine,
+} from "./draft";
 import { findReceiptDate, splitReceiptLines } from "./lines";
 import { dueLabel, labelKey, paymentLabel, priceCents, pricePattern, subtotalLabel, summaryLabel, taxLabel, totalLabel } from "./patterns";
 import { learnCategories, validBarcode } from "./suggestions";
@@ -15,7 +25,6 @@ export const tooManyItemsMessage = "Use at most 500 items per receipt.";
 export const maxReceiptText = 60_000;
 /** Longer lines are not examined. */
 const maxLineLength = 1_024;
-const maxDescription = 500;
 const maxPriceCents = 100_000_000_000;
 
 const costco = /\bcostco\b/i;
@@ -153,7 +162,7 @@ export function parseReceipt(text: string, budget: Pick<BudgetDocument, "categor
 
     const item = itemShape.exec(label);
     const itemCode = item ? item[1]! : undefined;
-    const description = cutText((item ? item[2]! : label).trim(), maxDescription);
+    const description = cutText((item ? item[2]! : label).trim(), maxReceiptLineDescription);
     if (!description || !letter.test(description)) continue;
     if (draft.lines.length >= maxReceiptLines) throw new Error(tooManyItemsMessage);
 

@@ -4,7 +4,7 @@
 // which receipts compare merchants, items and labels, and the barcode check.
 
 import type { BudgetDocument, Transaction } from "../records";
-import { cutText } from "./draft";
+import { cutText, maxReceiptLineDescription } from "./draft";
 
 /** The fields that a suggestion lays over a receipt line. */
 export interface CategorySuggestion {
@@ -85,7 +85,7 @@ function padBarcode(digits: string): string {
 
 /**
  * The item text of a posted receipt entry: its description without the
- * merchant prefix ("Shop · "), trimmed and cut to 500 characters.
+ * merchant prefix ("Shop · "), trimmed and cut to an item description's length.
  */
 export function receiptItemText(entry: Pick<Transaction, "description" | "merchant">): string {
   const description = entry.description ?? "";
@@ -93,7 +93,7 @@ export function receiptItemText(entry: Pick<Transaction, "description" | "mercha
   const text = entry.merchant && description.startsWith(prefix)
     ? description.slice(prefix.length)
     : description;
-  return cutText(text.trim(), 500);
+  return cutText(text.trim(), maxReceiptLineDescription);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { mount } from "@vue/test-utils";
 import { nextTick } from "vue";
-import type { RecurringTransaction, Transaction } from "../../../core/src/records";
+import type { RecurringTransaction, Transaction } from "@core";
 import CashChart from "./CashChart.vue";
 import { useBudgetStore } from "../stores/budget";
 import { useWorkspaceStore } from "../stores/workspace";

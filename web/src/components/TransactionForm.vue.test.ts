@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { mount } from "@vue/test-utils";
-import type { Transaction } from "../../../core/src/records";
+import type { Transaction } from "@core";
 import TransactionForm from "./TransactionForm.vue";
 import { useBudgetStore } from "../stores/budget";
 import { useCategoryStore } from "../stores/category";

@@ -1,8 +1,7 @@
 // Geometry of the month's cash chart: the running total day by day, its
 // scale, the stepped path strings and the inspected day. Everything here is
 // pure so the component only binds the results.
-import { fromCents, toCents } from "../../../core/src/money";
-import { monthEnd } from "../../../core/src/dates";
+import { fromCents, toCents, monthEnd } from "@core";
 
 export type ChartSeries = "available" | "spending";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { RecurringTransaction, Transaction } from "../../../core/src/records";
+import type { RecurringTransaction, Transaction } from "@core";
 import {
   buildCandidate,
   initialRecurringState,

@@ -1,11 +1,15 @@
 // The schedule form's rules: starting values, the candidate schedule built
 // from the controls, the preview of what posts now and what falls due next,
 // and the sentences of a failed save.
-import { parseAmount } from "../../../core/src/money";
-import { addDays, formatDateLabel } from "../../../core/src/dates";
-import { nextOccurrence, occurrences } from "../../../core/src/recurrence";
-import { recurringTransactionSchema } from "../../../core/src/records";
-import type { EntryType, RecurringTransaction, Transaction } from "../../../core/src/records";
+import {
+  parseAmount,
+  addDays,
+  formatDateLabel,
+  nextOccurrence,
+  occurrences,
+  recurringTransactionSchema,
+} from "@core";
+import type { EntryType, RecurringTransaction, Transaction } from "@core";
 
 export type Frequency = RecurringTransaction["frequency"];
 export type Weekend = "none" | "previous" | "next";

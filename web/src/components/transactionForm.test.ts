@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Transaction } from "../../../core/src/records";
+import type { Transaction } from "@core";
 import {
   buildTransactionFields,
   deleteText,

@@ -1,9 +1,8 @@
 // The transaction form's rules: its starting values, the checks of a save in
 // their fixed order, the fields handed to the budget store and the texts of
 // its toasts and delete confirmation.
-import { parseAmount } from "../../../core/src/money";
-import { isValidDate } from "../../../core/src/dates";
-import type { EntryType, Transaction } from "../../../core/src/records";
+import { parseAmount, isValidDate } from "@core";
+import type { EntryType, Transaction } from "@core";
 
 export interface TransactionFormProps {
   entry?: Transaction;

@@ -11,6 +11,11 @@ export interface StorageLike {
 /** Key of the budget document. */
 export const budgetKey = "quillmoor.ledger.v1";
 
+/** Whether a storage event's key is the budget document's. */
+export function isBudgetKey(key: string | null): boolean {
+  return key === budgetKey;
+}
+
 /** Keys of the earlier storage layout, read (never written) as a fallback. */
 export const legacyKeys = [
   "budget-transactions",

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { flushPromises, mount } from "@vue/test-utils";
 import { nextTick } from "vue";
 import { createMemoryHistory, createRouter } from "vue-router";
-import type { RecurringTransaction, Transaction } from "../../../../core/src/records";
+import type { RecurringTransaction, Transaction } from "@core";
 import Dashboard from "../Dashboard.vue";
 import EntryRow from "../../components/EntryRow.vue";
 import { useBudgetStore } from "../../stores/budget";

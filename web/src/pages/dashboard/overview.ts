@@ -1,9 +1,7 @@
 // What the overview page derives from the budget: the upcoming list, the
 // shares of the spending breakdown, the trend bars and the signed amounts.
-import { toCents } from "../../../../core/src/money";
-import { addDays } from "../../../../core/src/dates";
-import { dueEntriesBetween } from "../../../../core/src/recurrence";
-import type { RecurringTransaction, Transaction } from "../../../../core/src/records";
+import { toCents, addDays, dueEntriesBetween } from "@core";
+import type { RecurringTransaction, Transaction } from "@core";
 
 /** The typographic minus sign used before spending amounts. */
 export const minusSign = "\u2212";

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,7 @@ namespace qm::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using qm::testing::TempDir;
+using namespace qm::testing;
 
 // Each fault reads as its own name, so a case states which one it expects.
 const char* fault_name(FileFault f) {
@@ -42,21 +40,6 @@ const char* fault_name(FileFault f) {
     case FileFault::RemoveFailed: return "remove failed";
   }
   return "?";
-}
-
-void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
-
-std::string get(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::set<std::string> names(const fs::path& dir) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-  return out;
 }
 
 mode_t mode_of(const fs::path& p) {
@@ -108,9 +91,9 @@ class Folder : public ::testing::Test {
 };
 
 TEST_F(Folder, ReadsOnlyRegularFilesWithinTheLimit) {
-  put(at("plain"), "hello");
-  put(at("big"), std::string(11, 'a'));
-  put(at("latin1"), "caf\xE9");
+  write_file(at("plain"), "hello");
+  write_file(at("big"), std::string(11, 'a'));
+  write_file(at("latin1"), "caf\xE9");
   fs::create_symlink(at("plain"), at("link"));
   fs::create_symlink(at("nowhere"), at("dangling"));
   fs::create_directory(at("folder"));
@@ -167,7 +150,7 @@ TEST_F(Folder, ReadsOnlyRegularFilesWithinTheLimit) {
 TEST_F(Folder, PlainFoldersRefuseALinkAnywhereAbove) {
   fs::create_directory(at("real"));
   fs::create_directory_symlink(at("real"), at("via"));
-  put(at("file"), "x");
+  write_file(at("file"), "x");
   struct Case {
     fs::path folder;
     bool ok;
@@ -220,12 +203,12 @@ TEST(Replace, WritesWholeFilesByOneRename) {
     const fs::path target = dir.path() / "target";
     switch (c.target) {
       case Target::Absent: break;
-      case Target::File: put(target, "old"); ::chmod(target.c_str(), 0600); break;
-      case Target::ReadOnlyFile: put(target, "old"); ::chmod(target.c_str(), 0444); break;
+      case Target::File: write_file(target, "old"); ::chmod(target.c_str(), 0600); break;
+      case Target::ReadOnlyFile: write_file(target, "old"); ::chmod(target.c_str(), 0444); break;
       case Target::Folder: fs::create_directory(target); break;
       case Target::DanglingLink: fs::create_symlink(dir.path() / "nowhere", target); break;
     }
-    const auto before = names(dir.path());
+    const auto before = entries(dir.path());
     ReplaceOptions o;
     o.sentence = fault_name;
     o.new_mode = 0660;
@@ -243,19 +226,19 @@ TEST(Replace, WritesWholeFilesByOneRename) {
     auto r = replace_file(target.string(), "new", o);
     EXPECT_EQ(r.ok() ? "ok" : r.error(), c.expected) << c.label;
     // Never a temporary file left behind, whatever the outcome.
-    auto after = names(dir.path());
+    auto after = entries(dir.path());
     after.insert("target");
     auto expected_names = before;
     expected_names.insert("target");
     EXPECT_EQ(after, expected_names) << c.label;
     if (c.recheck && c.target == Target::File) EXPECT_EQ(seen, "old") << c.label;
     if (r.ok()) {
-      EXPECT_EQ(get(target), "new") << c.label;
+      EXPECT_EQ(qm::testing::read_file(target), "new") << c.label;
       const bool kept = c.keep != Keep::Nothing && c.target != Target::Absent;
       const mode_t old_mode = c.target == Target::ReadOnlyFile ? 0444 : 0600;
       EXPECT_EQ(mode_of(target), kept ? old_mode : 0640u) << c.label;  // 0660 less the mask 022
     } else if (c.target == Target::File || c.target == Target::ReadOnlyFile) {
-      EXPECT_EQ(get(target), "old") << c.label;
+      EXPECT_EQ(qm::testing::read_file(target), "old") << c.label;
     } else if (c.target == Target::DanglingLink) {
       EXPECT_TRUE(fs::is_symlink(target)) << c.label;
     } else if (c.target == Target::Folder) {
@@ -268,7 +251,7 @@ TEST(Replace, WritesWholeFilesByOneRename) {
 TEST(Replace, AFileChangedAfterTheReReadIsNotReplaced) {
   TempDir dir;
   const fs::path target = dir.path() / "target";
-  put(target, "old");
+  write_file(target, "old");
   ReplaceOptions o;
   o.sentence = fault_name;
   o.recheck = ReadOptions{.sentence = fault_name, .limit = 100};
@@ -276,28 +259,28 @@ TEST(Replace, AFileChangedAfterTheReReadIsNotReplaced) {
   // same inode, another size, so only the identity check before the rename
   // can notice.
   o.still_expected = [&](const FileRead&) {
-    put(target, "changed by someone else");
+    write_file(target, "changed by someone else");
     return true;
   };
   EXPECT_EQ(replace_file(target.string(), "new", o).error(), std::string("changed"));
-  EXPECT_EQ(get(target), "changed by someone else");
-  EXPECT_EQ(names(dir.path()), std::set<std::string>{"target"});
+  EXPECT_EQ(qm::testing::read_file(target), "changed by someone else");
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"target"});
 }
 
 TEST(Replace, AMissingFolderFailsBeforeAnythingIsWritten) {
   TempDir dir;
   ReplaceOptions o{.sentence = fault_name};
   EXPECT_EQ(replace_file((dir.path() / "nofolder" / "x").string(), "new", o).error(), std::string("write failed"));
-  EXPECT_TRUE(names(dir.path()).empty());
+  EXPECT_TRUE(entries(dir.path()).empty());
 }
 
 TEST_F(Folder, RemovesEntriesButNeverThroughALinkedFolder) {
-  put(at("file"), "x");
-  put(at("target"), "kept");
+  write_file(at("file"), "x");
+  write_file(at("target"), "kept");
   fs::create_symlink(at("target"), at("link"));
   fs::create_directory(at("folder"));
   fs::create_directory(at("real"));
-  put(at("real") / "inner", "x");
+  write_file(at("real") / "inner", "x");
   fs::create_directory_symlink(at("real"), at("via"));
   struct Case {
     fs::path path;
@@ -316,8 +299,8 @@ TEST_F(Folder, RemovesEntriesButNeverThroughALinkedFolder) {
     auto r = remove_file(c.path, {.sentence = fault_name, .plain_folders = c.plain_folders});
     EXPECT_EQ(r.ok() ? "ok" : r.error(), c.expected) << c.path;
   }
-  EXPECT_EQ(names(dir.path()), (std::set<std::string>{"target", "folder", "real", "via"}));
-  EXPECT_EQ(get(at("target")), "kept");
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"target", "folder", "real", "via"}));
+  EXPECT_EQ(qm::testing::read_file(at("target")), "kept");
   EXPECT_TRUE(fs::exists(at("real") / "inner"));
 }
 

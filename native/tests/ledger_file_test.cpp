@@ -10,7 +10,6 @@
 
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_messages.h"
-#include "ledger/utf8.h"
 #include "ledger_test_support.h"
 
 namespace qm::ledger {
@@ -48,33 +47,6 @@ TEST(CheckCsvPath, AcceptsAndRefusesPaths) {
     ASSERT_EQ(r.ok(), c.ok) << c.path;
     EXPECT_EQ(c.ok ? r.value() : r.error(), c.name_or_error) << c.path;
   }
-}
-
-TEST(Utf8, StrictValidation) {
-  struct Case {
-    std::string bytes;
-    bool valid;
-  };
-  const std::vector<Case> cases = {
-      {"", true},
-      {std::string("a\0b", 3), true},
-      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\xB0", true},
-      {"\xEF\xBB\xBFrecord", true},
-      {"\xF4\x8F\xBF\xBF", true},
-      {"\xC0\x80", false},          // overlong NUL
-      {"\xC1\xBF", false},          // overlong
-      {"\xE0\x80\x80", false},      // overlong
-      {"\xF0\x80\x80\x80", false},  // overlong
-      {"\xED\xA0\x80", false},      // encoded surrogate
-      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-      {"\xF5\x80\x80\x80", false},
-      {"\x80", false},
-      {"abc\xC3", false},  // cut at the end
-      {"\xC3(", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
-  EXPECT_TRUE(is_valid_utf8("abc\xE2\x82", true));
-  EXPECT_FALSE(is_valid_utf8("abc\xE2(", true));
 }
 
 TEST(Fingerprint, LowerCaseHexOfTheExactBytes) {

@@ -26,25 +26,6 @@ namespace qm::testing {
 
 namespace fs = std::filesystem;
 
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The names in a folder, hidden ones included.
-inline std::set<std::string> entries(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 // A small text with the framing that the ledger's writer checks.
 inline std::string ledger_text(const std::string& body = "settings,quillmoor.v1") {
   return "record,id,date,type,amount,rest\r\n" + body + "\r\nend,quillmoor.v1,,,,\r\n";

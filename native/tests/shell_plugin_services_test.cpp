@@ -84,8 +84,8 @@ TEST(TextFiles, ReplacingKeepsTheModeAndLeavesNoTemporaryFile) {
   const auto path = dir.path() / "notes.txt";
   { std::ofstream(path) << "old"; }
   ::chmod(path.c_str(), 0640);
-  std::string error;
-  ASSERT_TRUE(qm::platform::write_text_file(path.string(), "new text", error)) << error;
+  auto written = qm::platform::write_text_file(path.string(), "new text");
+  ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_EQ(slurp(path), "new text");
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -99,8 +99,8 @@ TEST(TextFiles, ANewFileTakesTheProcessCreationMaskWhichStaysSet) {
   const mode_t before = ::umask(027);
   qm::testing::TempDir dir;
   const auto path = dir.path() / "new.txt";
-  std::string error;
-  ASSERT_TRUE(qm::platform::write_text_file(path.string(), "first", error)) << error;
+  auto written = qm::platform::write_text_file(path.string(), "first");
+  ASSERT_TRUE(written.ok()) << written.error();
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -114,25 +114,27 @@ TEST(TextFiles, WritingThroughALinkChangesTheFileAndKeepsTheLink) {
   const auto link = dir.path() / "link.txt";
   { std::ofstream(real) << "old"; }
   std::filesystem::create_symlink(real, link);
-  std::string error;
-  ASSERT_TRUE(qm::platform::write_text_file(link.string(), "via link", error)) << error;
+  auto written = qm::platform::write_text_file(link.string(), "via link");
+  ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(slurp(real), "via link");
 }
 
 TEST(TextFiles, FailuresAreSentencesAndLoseNothing) {
   qm::testing::TempDir dir;
-  std::string error;
-  EXPECT_FALSE(qm::platform::read_text_file((dir.path() / "missing.txt").string(), error));
-  EXPECT_EQ(error, "Could not read the file. Check that it exists and that you may open it.");
-  EXPECT_FALSE(qm::platform::read_text_file(dir.path().string(), error));  // a folder
+  auto missing = qm::platform::read_text_file((dir.path() / "missing.txt").string());
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Could not read the file. Check that it exists and that you may open it.");
+  EXPECT_FALSE(qm::platform::read_text_file(dir.path().string()));  // a folder
   const auto bad = dir.path() / "latin1.txt";
   { std::ofstream(bad, std::ios::binary) << "caf\xe9"; }
-  EXPECT_FALSE(qm::platform::read_text_file(bad.string(), error));
-  EXPECT_EQ(error, "The file is not UTF-8 text.");
-  EXPECT_FALSE(qm::platform::write_text_file((dir.path() / "no-such-folder" / "x.txt").string(), "x", error));
-  EXPECT_EQ(error, "Could not save the file. Check the folder, its permissions and available space.");
-  EXPECT_FALSE(qm::platform::write_text_file(dir.path().string(), "x", error));  // a folder is never replaced
+  auto latin1 = qm::platform::read_text_file(bad.string());
+  EXPECT_FALSE(latin1);
+  EXPECT_EQ(latin1.error(), "The file is not UTF-8 text.");
+  auto no_folder = qm::platform::write_text_file((dir.path() / "no-such-folder" / "x.txt").string(), "x");
+  EXPECT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error(), "Could not save the file. Check the folder, its permissions and available space.");
+  EXPECT_FALSE(qm::platform::write_text_file(dir.path().string(), "x"));  // a folder is never replaced
   EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
 }
 

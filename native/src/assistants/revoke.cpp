@@ -1,22 +1,17 @@
 #include "assistants/revoke.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "assistants/connector_lock.h"
-#include "ledger/file_io.h"
 #include "ledger/link_record.h"
+#include "platform/file_kit.h"
 
 namespace qm::assistants {
 namespace {
 
 namespace fs = std::filesystem;
-using ledger::io::UniqueFd;
 
 constexpr std::size_t kGuardedReadLimit = 8u * 1024u * 1024u;
 constexpr const char* kChangedWhileRead = kConnectorBusy;
@@ -36,58 +31,33 @@ std::optional<Mode> read_mode(const nlohmann::json& v) {
   return std::nullopt;
 }
 
-// Every existing folder from `folder` up to the root must be a plain folder,
-// not a link. Missing folders are fine.
-bool safe_ancestors(const fs::path& folder) {
-  if (!folder.is_absolute()) return false;
-  fs::path entry = folder;
-  while (true) {
-    struct stat st {};
-    if (::lstat(entry.c_str(), &st) != 0) {
-      if (errno != ENOENT) return false;
-    } else if (!S_ISDIR(st.st_mode)) {
-      return false;
-    }
-    fs::path parent = entry.parent_path();
-    if (parent == entry || parent.empty()) return true;
-    entry = parent;
+const char* guarded_sentence(platform::FileFault fault) {
+  switch (fault) {
+    case platform::FileFault::Grew:
+    case platform::FileFault::SizeChanged:
+      return kChangedWhileRead;
+    case platform::FileFault::RemoveFailed:
+      return kConnectorNotSaved;
+    default:
+      return kUnsafeSettings;
   }
 }
 
-struct GuardedRead {
-  bool absent = false;
-  std::string bytes;
-};
-
-Result<GuardedRead> read_guarded_file(const fs::path& path) {
-  using R = Result<GuardedRead>;
-  if (!safe_ancestors(path.parent_path())) return R::fail(kUnsafeSettings);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return GuardedRead{true, {}};
-    return R::fail(kUnsafeSettings);
-  }
-  if (!S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kGuardedReadLimit) {
-    return R::fail(kUnsafeSettings);
-  }
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) return R::fail(kUnsafeSettings);
-  struct stat opened {};
-  if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
-      opened.st_dev != st.st_dev) {
-    return R::fail(kUnsafeSettings);
-  }
-  GuardedRead out;
-  if (!ledger::io::read_capped(fd.get(), kGuardedReadLimit + 1, out.bytes)) return R::fail(kUnsafeSettings);
-  if (out.bytes.size() != static_cast<std::size_t>(st.st_size)) return R::fail(kChangedWhileRead);
-  return out;
+// A connector file's content, or absent when there is none: no link on the
+// way, at most 8 MiB, and exactly the size it had when looked up.
+Result<platform::FileRead> read_guarded_file(const fs::path& path) {
+  auto safe = platform::check_plain_folders(path.parent_path(), guarded_sentence);
+  if (!safe) return Result<platform::FileRead>::fail(safe.error());
+  platform::ReadOptions o;
+  o.sentence = guarded_sentence;
+  o.limit = kGuardedReadLimit;
+  o.missing_is_absent = true;
+  o.exact_size = true;
+  return platform::read_file(path.string(), o);
 }
 
 Result<Done> remove_guarded_file(const fs::path& path) {
-  using R = Result<Done>;
-  if (!safe_ancestors(path.parent_path())) return R::fail(kUnsafeSettings);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) return R::fail(kConnectorNotSaved);
-  return Done{};
+  return platform::remove_file(path, {.sentence = guarded_sentence, .plain_folders = true});
 }
 
 // Removes the connector's own files of one client, grant first, so that a

@@ -84,13 +84,8 @@ CommandResult run_plugin_command(const std::string& command, const nlohmann::jso
     if (command == "plugin:fs|write_text_file") text = reader.string("text");
     if (reader.failed()) return refused();
     if (!env.chosen->allowed(*path)) return CommandResult::failure("forbidden path: " + *path);
-    std::string error;
-    if (!text) {
-      auto content = platform::read_text_file(*path, error);
-      return content ? CommandResult::success(*content) : CommandResult::failure(error);
-    }
-    return platform::write_text_file(*path, *text, error) ? CommandResult::success(nullptr)
-                                                           : CommandResult::failure(error);
+    if (!text) return to_command_result(platform::read_text_file(*path), [](const std::string& s) { return s; });
+    return to_command_result(platform::write_text_file(*path, *text));
   }
 
   if (command == "plugin:opener|open_url") {

@@ -1,9 +1,9 @@
-#include "ledger/utf8.h"
+#include "platform/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace qm::ledger {
+namespace qm::platform {
 
 bool is_valid_utf8(std::string_view bytes, bool allow_cut_tail) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -49,4 +49,8 @@ bool is_valid_utf8(std::string_view bytes, bool allow_cut_tail) {
   return true;
 }
 
-}  // namespace qm::ledger
+bool is_utf8_text(std::string_view bytes) {
+  return bytes.find('\0') == std::string_view::npos && is_valid_utf8(bytes);
+}
+
+}  // namespace qm::platform

@@ -1,8 +1,9 @@
 #pragma once
+// The one UTF-8 check of the native code.
 #include <cstddef>
 #include <string_view>
 
-namespace qm::ledger {
+namespace qm::platform {
 
 // Strict UTF-8: no overlong forms, no encoded surrogates, nothing above
 // U+10FFFF. NUL is a valid character. When `allow_cut_tail` is set, a
@@ -10,4 +11,8 @@ namespace qm::ledger {
 // when a read stopped at its byte limit in the middle of a character).
 bool is_valid_utf8(std::string_view bytes, bool allow_cut_tail = false);
 
-}  // namespace qm::ledger
+// Text the page may open as a text file: strict UTF-8 as above, without any
+// NUL byte.
+bool is_utf8_text(std::string_view bytes);
+
+}  // namespace qm::platform

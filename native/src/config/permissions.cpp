@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "config/app_config.h"
-#include "platform/glib_ptr.h"
+#include "base/glib_ptr.h"
 
 namespace qm::config {
 namespace {

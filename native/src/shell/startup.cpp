@@ -3,11 +3,14 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
-#include "platform/gtk_app.h"
+#include "ledger/write_drain.h"
+#include "platform/window.h"
+#include "shell/running_app.h"
 
 namespace qm::shell {
 namespace {
@@ -78,7 +81,10 @@ int run_application() {
     return 101;
   }
 
-  auto outcome = platform::run_window(builder, *context);
+  // The running program lives until the process ends: workers may still hold it.
+  static std::shared_ptr<RunningApp> app;
+  app = std::make_shared<RunningApp>(builder, *context);
+  auto outcome = platform::run_window(app->window_spec(), [](platform::Window& window) { return app->set_up(window); });
   if (outcome.setup_error) {
     std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
                  outcome.setup_error->c_str());
@@ -88,6 +94,8 @@ int run_application() {
     std::fprintf(stderr, "error while running the application: %s\n", outcome.run_error->c_str());
     return 101;
   }
+  // The window closed: let ledger writes still in flight end first.
+  ledger::drain_ledger_writes(std::chrono::seconds(2));
   return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/glib_ptr.h"
+#include "base/glib_ptr.h"
 
 namespace qm::update {
 namespace {

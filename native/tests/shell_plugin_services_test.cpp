@@ -18,12 +18,12 @@ struct Env {
   Env() {
     env.dialogs = &dialogs;
     env.chosen = &chosen;
-    env.open_url = [this](const std::string& url) -> std::optional<std::string> {
+    env.open_url = [this](const std::string& url) -> qm::Result<qm::Done> {
       opened.push_back(url);
-      return std::nullopt;
+      return qm::Done{};
     };
     env.emit = [](const std::string&, const json&) {};
-    env.restart = [] { return std::optional<std::string>("Could not restart Quillmoor."); };
+    env.restart = [] { return qm::Result<qm::Done>::fail("Could not restart Quillmoor."); };
   }
   qm::CommandResult call(const std::string& cmd, json args) { return run_plugin_command(cmd, args, env); }
 };

@@ -16,28 +16,34 @@ class FakeApp : public AppHandle, public std::enable_shared_from_this<FakeApp> {
   std::function<void(const std::string&)> handler;
   std::vector<std::pair<std::string, nlohmann::json>> emitted;
 
-  std::optional<std::string> register_updater(const qm::update::UpdaterRegistration& r) override {
+  qm::Result<qm::Done> register_updater(const qm::update::UpdaterRegistration& r) override {
     steps.push_back("updater " + r.endpoint);
-    return fail_updater;
+    return done_unless(fail_updater);
   }
-  std::optional<std::string> set_app_menu(const std::vector<Submenu>& bar) override {
+  qm::Result<qm::Done> set_app_menu(const std::vector<Submenu>& bar) override {
     steps.push_back("menu " + std::to_string(bar.size()));
-    return fail_menu;
+    return done_unless(fail_menu);
   }
   void register_menu_handler(std::function<void(const std::string&)> h) override {
     steps.push_back("handler");
     handler = std::move(h);
   }
-  std::optional<std::string> emit_event(const std::string& event, const nlohmann::json& payload) override {
+  qm::Result<qm::Done> emit_event(const std::string& event, const nlohmann::json& payload) override {
     emitted.emplace_back(event, payload);
-    return fail_emit;
+    return done_unless(fail_emit);
   }
   std::shared_ptr<AppHandle> clone_app_handle() override { return shared_from_this(); }
+
+ private:
+  static qm::Result<qm::Done> done_unless(const std::optional<std::string>& failure) {
+    if (failure) return qm::Result<qm::Done>::fail(*failure);
+    return qm::Done{};
+  }
 };
 
 TEST(SetupHook, RegistersTheUpdaterThenTheMenuThenTheHandler) {
   auto app = std::make_shared<FakeApp>();
-  ASSERT_EQ(setup_application(*app, qm::config::updater_settings()), std::nullopt);
+  ASSERT_TRUE(setup_application(*app, qm::config::updater_settings()).ok());
   EXPECT_EQ(app->steps, (std::vector<std::string>{"updater https://app.quillmoor.com/releases/latest.json", "menu 6",
                                                   "handler"}));
   app->handler("menu-navigate-transactions");
@@ -49,18 +55,18 @@ TEST(SetupHook, RegistersTheUpdaterThenTheMenuThenTheHandler) {
 TEST(SetupHook, AFailedStepStopsTheHook) {
   auto app = std::make_shared<FakeApp>();
   app->fail_updater = "no updater";
-  EXPECT_EQ(setup_application(*app, qm::config::updater_settings()), "no updater");
+  EXPECT_EQ(setup_application(*app, qm::config::updater_settings()).error(), "no updater");
   EXPECT_EQ(app->steps.size(), 1u);  // the menu bar is never built
 
   auto app2 = std::make_shared<FakeApp>();
   app2->fail_menu = "no menu";
-  EXPECT_EQ(setup_application(*app2, qm::config::updater_settings()), "no menu");
+  EXPECT_EQ(setup_application(*app2, qm::config::updater_settings()).error(), "no menu");
   EXPECT_FALSE(app2->handler);
 
   auto app3 = std::make_shared<FakeApp>();
   auto bad = qm::config::updater_settings();
   bad.endpoints = {"http://app.quillmoor.com/releases/latest.json"};
-  EXPECT_EQ(setup_application(*app3, bad), "The configured updater endpoint must use a secure protocol like `https`.");
+  EXPECT_EQ(setup_application(*app3, bad).error(), "The configured updater endpoint must use a secure protocol like `https`.");
   EXPECT_TRUE(app3->steps.empty());
 }
 

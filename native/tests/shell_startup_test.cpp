@@ -11,8 +11,6 @@ using namespace qm::shell;
 namespace {
 
 TEST(ContextThread, RunsOnANamedThreadWithAnEightMebibyteStack) {
-  std::string error;
-  bool failed = true;
   std::size_t stack = 0;
   auto ctx = build_context_on_thread(8u * 1024 * 1024, "qm-context",
                                      [&] {
@@ -21,20 +19,17 @@ TEST(ContextThread, RunsOnANamedThreadWithAnEightMebibyteStack) {
                                        pthread_attr_getstacksize(&attr, &stack);
                                        pthread_attr_destroy(&attr);
                                        return qm::config::generate_app_context();
-                                     },
-                                     error, failed);
-  ASSERT_TRUE(ctx.has_value());
-  EXPECT_FALSE(failed);
+                                     });
+  ASSERT_TRUE(ctx.ok()) << ctx.error();
   EXPECT_GE(stack, 8u * 1024 * 1024);
   EXPECT_EQ(ctx->window.width, 1330);
   EXPECT_EQ(ctx->window.min_height, 540);
   EXPECT_EQ(ctx->permissions->size(), 107u);
 
   auto none = build_context_on_thread(8u * 1024 * 1024, "qm-context",
-                                      []() -> qm::config::AppContext { throw std::runtime_error("bad"); }, error,
-                                      failed);
-  EXPECT_FALSE(none.has_value());
-  EXPECT_TRUE(failed);
+                                      []() -> qm::config::AppContext { throw std::runtime_error("bad"); });
+  EXPECT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), "Creating the generated application context failed with a fatal error.");
 }
 
 TEST(Startup, TheBuilderRegistersFourServicesInOrder) {

@@ -7,8 +7,8 @@ namespace {
 
 TEST(UpdaterSettings, TheBuiltInKeyAndFeedAreValid) {
   auto parsed = qm::update::parse_updater_settings(qm::config::updater_settings());
-  ASSERT_TRUE(std::holds_alternative<qm::update::UpdaterRegistration>(parsed)) << std::get<std::string>(parsed);
-  const auto& r = std::get<qm::update::UpdaterRegistration>(parsed);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const auto& r = parsed.value();
   EXPECT_EQ(r.pubkey.key_id_hex, "F68284D1F1BE75DF");
   EXPECT_TRUE(r.require_signed_version);
   EXPECT_EQ(r.install_mode, "passive");
@@ -21,7 +21,7 @@ TEST(UpdaterSettings, BadSettingsAreRefused) {
     s.endpoints = std::move(endpoints);
     if (!key.empty()) s.pubkey = std::move(key);
     auto r = qm::update::parse_updater_settings(s);
-    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string("ok");
+    return r.ok() ? std::string("ok") : r.error();
   };
   EXPECT_EQ(with({}, ""), "Updater does not have any endpoints set.");
   EXPECT_EQ(with({"ftp://x/releases/latest.json"}, ""),

@@ -133,14 +133,14 @@ bool window_pattern_matches(std::string_view pattern, std::string_view label) {
   return g_pattern_match_simple(p.c_str(), l.c_str());
 }
 
-std::optional<std::string> check_plugin_call(std::string_view command, std::string_view window_label,
+Result<Done> check_plugin_call(std::string_view command, std::string_view window_label,
                                              bool local_page) {
   const PermissionEntry* e = find_permission(command);
   bool allowed = e != nullptr && (!e->local_only || local_page) &&
                  std::any_of(e->windows.begin(), e->windows.end(),
                              [&](const std::string& p) { return window_pattern_matches(p, window_label); });
-  if (allowed) return std::nullopt;
-  return "Command " + std::string(command) + " not allowed by ACL";
+  if (allowed) return Done{};
+  return Result<Done>::fail("Command " + std::string(command) + " not allowed by ACL");
 }
 
 bool is_local_page_url(std::string_view url) {

@@ -9,8 +9,8 @@ void route_bridge_call(platform::BridgeCall call, const Routes& routes) {
   std::shared_ptr<platform::BridgeReply> reply = call.reply;
   const bool local = config::is_local_page_url(call.page);
   if (call.cmd.rfind("plugin:", 0) == 0) {
-    if (auto refusal = config::check_plugin_call(call.cmd, routes.window_label, local)) {
-      reply->answer(CommandResult::failure(*refusal));
+    if (auto allowed = config::check_plugin_call(call.cmd, routes.window_label, local); !allowed) {
+      reply->answer(to_command_result(allowed));
       return;
     }
     spawn_task([make_env = routes.plugin_env, cmd = call.cmd, args = std::move(call.args), reply] {

@@ -14,12 +14,6 @@ namespace {
 
 const char* const kRestartFailed = "Could not restart Quillmoor.";
 
-// The sentence of a failed step, or nothing.
-std::optional<std::string> sentence_of(const Result<Done>& done) {
-  if (done) return std::nullopt;
-  return done.error();
-}
-
 }  // namespace
 
 RunningApp::RunningApp(const AppBuilder& builder, const config::AppContext& context)
@@ -45,25 +39,24 @@ platform::WindowSpec RunningApp::window_spec() {
 
 Result<Done> RunningApp::set_up(platform::Window& window) {
   window_ = &window;
-  if (auto err = builder_.setup_hook(*this)) return Result<Done>::fail(*err);
+  return builder_.setup_hook(*this);
+}
+
+Result<Done> RunningApp::register_updater(const update::UpdaterRegistration& registration) {
+  updater_ = registration;
   return Done{};
 }
 
-std::optional<std::string> RunningApp::register_updater(const update::UpdaterRegistration& registration) {
-  updater_ = registration;
-  return std::nullopt;
-}
-
-std::optional<std::string> RunningApp::set_app_menu(const std::vector<Submenu>& bar) {
-  return sentence_of(window_->set_menu_bar(menu_build_order(), bar));
+Result<Done> RunningApp::set_app_menu(const std::vector<Submenu>& bar) {
+  return window_->set_menu_bar(menu_build_order(), bar);
 }
 
 void RunningApp::register_menu_handler(std::function<void(const std::string&)> handler) {
   window_->set_menu_handler(std::move(handler));
 }
 
-std::optional<std::string> RunningApp::emit_event(const std::string& event, const nlohmann::json& payload) {
-  return sentence_of(window_->emit_event(event, payload));
+Result<Done> RunningApp::emit_event(const std::string& event, const nlohmann::json& payload) {
+  return window_->emit_event(event, payload);
 }
 
 std::optional<std::filesystem::path> RunningApp::app_data_dir() {
@@ -85,17 +78,17 @@ PluginEnv RunningApp::plugin_env() {
   PluginEnv env;
   env.dialogs = this;
   env.chosen = &chosen_;
-  env.open_url = [](const std::string& url) { return sentence_of(platform::open_in_default_handler(url)); };
+  env.open_url = [](const std::string& url) { return platform::open_in_default_handler(url); };
   auto self = shared_from_this();
   env.emit = [self](const std::string& event, const nlohmann::json& payload) {
     platform::run_on_main([&] { self->emit_event(event, payload); });
   };
-  env.restart = []() -> std::optional<std::string> {
+  env.restart = []() -> Result<Done> {
     const std::string& exe = platform::program_path();
-    if (exe.empty()) return std::string(kRestartFailed);
+    if (exe.empty()) return Result<Done>::fail(kRestartFailed);
     ledger::drain_ledger_writes(std::chrono::seconds(2));
     platform::exec_program(exe);
-    return std::string(kRestartFailed);
+    return Result<Done>::fail(kRestartFailed);
   };
   return env;
 }

@@ -30,10 +30,10 @@ class RunningApp final : public AppHandle,
   Result<Done> set_up(platform::Window& window);
 
   // ---- AppHandle
-  std::optional<std::string> register_updater(const update::UpdaterRegistration& registration) override;
-  std::optional<std::string> set_app_menu(const std::vector<Submenu>& bar) override;
+  Result<Done> register_updater(const update::UpdaterRegistration& registration) override;
+  Result<Done> set_app_menu(const std::vector<Submenu>& bar) override;
   void register_menu_handler(std::function<void(const std::string&)> handler) override;
-  std::optional<std::string> emit_event(const std::string& event, const nlohmann::json& payload) override;
+  Result<Done> emit_event(const std::string& event, const nlohmann::json& payload) override;
   std::shared_ptr<AppHandle> clone_app_handle() override { return shared_from_this(); }
 
   // ---- CommandContext

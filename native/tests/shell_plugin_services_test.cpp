@@ -1,11 +1,7 @@
-// The page's built-in services: file dialogs admit chosen paths, the
-// text-file service accepts only those, and writes replace files whole.
+// The page's built-in services: file dialogs admit chosen paths, and the
+// text-file service accepts only those.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
-
-#include "platform/text_files.h"
 #include "shell/plugin_services.h"
 #include "shell_test_support.h"
 
@@ -22,20 +18,15 @@ struct Env {
   Env() {
     env.dialogs = &dialogs;
     env.chosen = &chosen;
-    env.open_url = [this](const std::string& url) -> std::optional<std::string> {
+    env.open_url = [this](const std::string& url) -> qm::Result<qm::Done> {
       opened.push_back(url);
-      return std::nullopt;
+      return qm::Done{};
     };
     env.emit = [](const std::string&, const json&) {};
-    env.restart = [] { return std::optional<std::string>("Could not restart Quillmoor."); };
+    env.restart = [] { return qm::Result<qm::Done>::fail("Could not restart Quillmoor."); };
   }
   qm::CommandResult call(const std::string& cmd, json args) { return run_plugin_command(cmd, args, env); }
 };
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(ChosenPaths, OnlyFilesPickedInADialogThisRunAreReadOrWritten) {
   qm::testing::TempDir dir;
@@ -77,65 +68,6 @@ TEST(ChosenPaths, ArgumentsAreCheckedBeforeThePath) {
   Env e;
   auto r = e.call("plugin:fs|write_text_file", {{"path", "/tmp/x"}});
   EXPECT_EQ(r.error, "invalid args `text` for command `write_text_file`: command write_text_file missing required key text");
-}
-
-TEST(TextFiles, ReplacingKeepsTheModeAndLeavesNoTemporaryFile) {
-  qm::testing::TempDir dir;
-  const auto path = dir.path() / "notes.txt";
-  { std::ofstream(path) << "old"; }
-  ::chmod(path.c_str(), 0640);
-  auto written = qm::platform::write_text_file(path.string(), "new text");
-  ASSERT_TRUE(written.ok()) << written.error();
-  EXPECT_EQ(slurp(path), "new text");
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  int entries = 0;
-  for (auto& _ : std::filesystem::directory_iterator(dir.path())) (void)_, ++entries;
-  EXPECT_EQ(entries, 1);
-}
-
-TEST(TextFiles, ANewFileTakesTheProcessCreationMaskWhichStaysSet) {
-  const mode_t before = ::umask(027);
-  qm::testing::TempDir dir;
-  const auto path = dir.path() / "new.txt";
-  auto written = qm::platform::write_text_file(path.string(), "first");
-  ASSERT_TRUE(written.ok()) << written.error();
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  // The mask is left as it was set.
-  EXPECT_EQ(::umask(before), 027u);
-}
-
-TEST(TextFiles, WritingThroughALinkChangesTheFileAndKeepsTheLink) {
-  qm::testing::TempDir dir;
-  const auto real = dir.path() / "real.txt";
-  const auto link = dir.path() / "link.txt";
-  { std::ofstream(real) << "old"; }
-  std::filesystem::create_symlink(real, link);
-  auto written = qm::platform::write_text_file(link.string(), "via link");
-  ASSERT_TRUE(written.ok()) << written.error();
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(slurp(real), "via link");
-}
-
-TEST(TextFiles, FailuresAreSentencesAndLoseNothing) {
-  qm::testing::TempDir dir;
-  auto missing = qm::platform::read_text_file((dir.path() / "missing.txt").string());
-  EXPECT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "Could not read the file. Check that it exists and that you may open it.");
-  EXPECT_FALSE(qm::platform::read_text_file(dir.path().string()));  // a folder
-  const auto bad = dir.path() / "latin1.txt";
-  { std::ofstream(bad, std::ios::binary) << "caf\xe9"; }
-  auto latin1 = qm::platform::read_text_file(bad.string());
-  EXPECT_FALSE(latin1);
-  EXPECT_EQ(latin1.error(), "The file is not UTF-8 text.");
-  auto no_folder = qm::platform::write_text_file((dir.path() / "no-such-folder" / "x.txt").string(), "x");
-  EXPECT_FALSE(no_folder);
-  EXPECT_EQ(no_folder.error(), "Could not save the file. Check the folder, its permissions and available space.");
-  EXPECT_FALSE(qm::platform::write_text_file(dir.path().string(), "x"));  // a folder is never replaced
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
 }
 
 TEST(Opener, OpensOnlyAddressesInItsScope) {

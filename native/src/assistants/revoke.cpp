@@ -5,7 +5,6 @@
 #include <set>
 
 #include "assistants/connector_lock.h"
-#include "ledger/link_record.h"
 #include "platform/file_kit.h"
 
 namespace qm::assistants {
@@ -106,12 +105,12 @@ std::optional<Grant> parse_grant(std::string_view bytes) {
   return Grant{*m, file->get<std::string>(), generation->get<std::string>()};
 }
 
-Result<Done> forget_ledger_and_revoke_grants(CommandContext& ctx) {
+Result<Done> forget_ledger_and_revoke_grants(CommandContext& ctx, const std::function<Result<Done>()>& unlink) {
   using R = Result<Done>;
   auto lock = ConnectorLock::try_take();
   if (!lock) return R::fail(kConnectorBusy);
 
-  auto unlinked = ledger::unlink_ledger(ctx);
+  auto unlinked = unlink();
   if (!unlinked) return R::fail(unlinked.error());
 
   std::optional<std::string> last_failure;
@@ -148,6 +147,22 @@ Result<Done> forget_ledger_and_revoke_grants(CommandContext& ctx) {
   }
   if (last_failure) return R::fail(*last_failure);
   return Done{};
+}
+
+namespace {
+
+class ConnectorGrants final : public LedgerGrants {
+ public:
+  Result<Done> forget_ledger(CommandContext& ctx, const std::function<Result<Done>()>& unlink) override {
+    return forget_ledger_and_revoke_grants(ctx, unlink);
+  }
+};
+
+}  // namespace
+
+LedgerGrants& ledger_grants() {
+  static ConnectorGrants grants;
+  return grants;
 }
 
 }  // namespace qm::assistants

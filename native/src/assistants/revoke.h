@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "command/command_context.h"
+#include "command/ledger_grants.h"
 
 namespace qm::assistants {
 
@@ -29,10 +30,14 @@ std::optional<Grant> parse_grant(std::string_view bytes);
 // order in which every walk over the clients visits them.
 inline constexpr const char* kClientFolderIds[] = {"codex", "claude", "cursor", "gemini", "claude-code"};
 
-// Tries the connector lock once, removes the link record, then withdraws
-// every grant that is not a readable summary grant, with the connector's
-// other files of that client (the client's own settings file is left as it
-// is). Every client is tried; the last failure, if any, is reported.
-Result<Done> forget_ledger_and_revoke_grants(CommandContext& ctx);
+// Tries the connector lock once, runs `unlink` (the link record goes), then
+// withdraws every grant that is not a readable summary grant, with the
+// connector's other files of that client (the client's own settings file is
+// left as it is). Every client is tried; the last failure, if any, is
+// reported.
+Result<Done> forget_ledger_and_revoke_grants(CommandContext& ctx, const std::function<Result<Done>()>& unlink);
+
+// The connector's keeper of the grants, for the shell to install.
+LedgerGrants& ledger_grants();
 
 }  // namespace qm::assistants

@@ -12,27 +12,17 @@ inline constexpr std::string_view kProductName = "Quillmoor";
 inline constexpr std::string_view kVersion = "1.0.4";
 inline constexpr std::string_view kIdentifier = "com.vantreel.quillmoor";
 
-struct PackageInfo {
-  std::string_view name = "Quillmoor";
-  std::string_view crate_name = "quillmoor";
-  int major = 1, minor = 0, patch = 4;
-  std::string_view authors = "Vantreel";
-  std::string_view description = "Local budgeting for web and desktop";
-};
-
 struct Rgba {
   std::uint8_t r, g, b, a;
 };
 
 struct WindowConfig {
   std::string_view label = "main";
-  std::string_view page = "index.html";
   std::string_view title = "Quillmoor";
   int width = 1330, height = 890;          // inner (web view) size at start, logical pixels
   int min_width = 520, min_height = 540;   // never smaller
   Rgba background{0xEC, 0xEE, 0xF2, 0xFF};
   bool resizable = true;
-  bool file_drop_to_page = true;           // dropped files reach the page as drag-and-drop events
 };
 
 // The page scheme and origin. The origin owns the page's local storage, so it

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "config/app_config.h"
-#include "platform/glib_ptr.h"
+#include "base/glib_ptr.h"
 
 namespace qm::config {
 namespace {
@@ -16,30 +16,37 @@ struct ServiceCommands {
   std::vector<const char*> commands;
 };
 
-// The commands of each service that the page may call. Window and web-view
-// commands are queries (plus the maximize and developer-tools toggles);
-// nothing that closes, hides, moves or resizes the window, and no
-// process exit.
+// The commands of each service that the page may call, in three groups by
+// what a call gets (shell/plugin_services.cpp). Window and web-view commands
+// are queries (plus the maximize and developer-tools toggles); nothing that
+// closes, hides, moves or resizes the window, and no process exit.
 const std::vector<ServiceCommands>& resolved_services() {
   static const std::vector<ServiceCommands> services = {
-      {"app",
-       {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version",
-        "supports_multiple_windows", "version"}},
+      // ---- Carried out here.
+      {"app", {"identifier", "name", "version"}},
       {"dialog", {"open", "save"}},
-      {"event", {"emit", "emit_to", "listen", "unlisten"}},
+      {"event", {"emit", "listen", "unlisten"}},
       {"fs", {"read_text_file", "write_text_file"}},
+      {"opener", {"open_url"}},
+      {"process", {"restart"}},
+
+      // ---- Answered by a placeholder: succeeds and does nothing (the
+      // program holds no page resources yet).
+      {"resources", {"close"}},
+
+      // ---- Allowed, but refused with "Command <cmd> is not available in
+      // this program.": no body here.
+      {"app", {"bundle_type", "register_listener", "remove_listener", "shell_version", "supports_multiple_windows"}},
+      {"event", {"emit_to"}},
       {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
       {"menu",
        {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
         "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
         "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
         "set_text", "text"}},
-      {"opener", {"open_url"}},
       {"path",
        {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory",
         "resolve_external_bin"}},
-      {"process", {"restart"}},
-      {"resources", {"close"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_templated",
         "set_icon_with_as_template", "set_menu", "set_native_icon", "set_show_menu_on_left_click",
@@ -126,14 +133,14 @@ bool window_pattern_matches(std::string_view pattern, std::string_view label) {
   return g_pattern_match_simple(p.c_str(), l.c_str());
 }
 
-std::optional<std::string> check_plugin_call(std::string_view command, std::string_view window_label,
+Result<Done> check_plugin_call(std::string_view command, std::string_view window_label,
                                              bool local_page) {
   const PermissionEntry* e = find_permission(command);
   bool allowed = e != nullptr && (!e->local_only || local_page) &&
                  std::any_of(e->windows.begin(), e->windows.end(),
                              [&](const std::string& p) { return window_pattern_matches(p, window_label); });
-  if (allowed) return std::nullopt;
-  return "Command " + std::string(command) + " not allowed by ACL";
+  if (allowed) return Done{};
+  return Result<Done>::fail("Command " + std::string(command) + " not allowed by ACL");
 }
 
 bool is_local_page_url(std::string_view url) {

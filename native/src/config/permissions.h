@@ -2,10 +2,11 @@
 // The page's permission list for the shell's built-in services: which
 // "plugin:<service>|<command>" calls a page may make, from which window, and
 // the one scope (the addresses the opener may open).
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/result.h"
 
 namespace qm::config {
 
@@ -23,9 +24,9 @@ const PermissionEntry* find_permission(std::string_view command);
 // Matches a window label against a pattern ("*" matches any run of characters).
 bool window_pattern_matches(std::string_view pattern, std::string_view label);
 
-// Checks a "plugin:" call. nullopt when allowed, else the refusal text
+// Checks a "plugin:" call: allowed, or refused with the sentence
 // "Command <cmd> not allowed by ACL".
-std::optional<std::string> check_plugin_call(std::string_view command, std::string_view window_label,
+Result<Done> check_plugin_call(std::string_view command, std::string_view window_label,
                                              bool local_page);
 
 // True when `url` is the page's own origin (quillmoor://localhost), so the

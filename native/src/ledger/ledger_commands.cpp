@@ -1,6 +1,6 @@
 #include "ledger/ledger_commands.h"
 
-#include "assistants/revoke.h"
+#include "command/ledger_grants.h"
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_messages.h"
 #include "ledger/link_record.h"
@@ -62,7 +62,11 @@ CommandResult ledger_write(CommandContext& ctx, const std::string& expected, con
 }
 
 CommandResult ledger_forget(CommandContext& ctx) {
-  auto forgotten = assistants::forget_ledger_and_revoke_grants(ctx);
+  // Without the grants' keeper nothing is forgotten: the link never goes
+  // while grants on its ledger stay.
+  LedgerGrants* grants = installed_ledger_grants();
+  if (!grants) return CommandResult::failure(msg::kAccess);
+  auto forgotten = grants->forget_ledger(ctx, [&ctx] { return unlink_ledger(ctx); });
   if (!forgotten) return CommandResult::failure(forgotten.error());
   return CommandResult::success(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "assistants/assistant_commands.h"
 #include "assistants/revoke.h"
+#include "command/ledger_grants.h"
 #include "ledger/ledger_commands.h"
 #include "ledger/ledger_messages.h"
 #include "recognition/recognize_image.h"
@@ -19,6 +20,13 @@ constexpr std::array<std::string_view, 8> kCommands = {
     "recognize_image", "assistant_status", "assistant_connect", "assistant_disconnect"};
 
 // The sentence a command answers with when its body fails unexpectedly.
+// Forgetting the ledger withdraws the connector's grants on it: the two
+// command rooms meet here, where the program's commands are put together.
+[[maybe_unused]] const bool kLedgerGrantsInstalled = [] {
+  install_ledger_grants(assistants::ledger_grants());
+  return true;
+}();
+
 const char* fallback_sentence(std::string_view name) {
   if (name.starts_with("ledger_")) return ledger::msg::kAccess;
   if (name.starts_with("assistant_")) return assistants::kConnectorNotSaved;

@@ -92,8 +92,7 @@ CommandResult run_plugin_command(const std::string& command, const nlohmann::jso
     auto url = reader.string("url");
     if (reader.failed()) return refused();
     if (!config::opener_scope_allows(*url)) return CommandResult::failure(kOpenerRefused);
-    if (auto err = env.open_url(*url)) return CommandResult::failure(*err);
-    return CommandResult::success(nullptr);
+    return to_command_result(env.open_url(*url));
   }
 
   if (command == "plugin:event|listen") {
@@ -114,8 +113,7 @@ CommandResult run_plugin_command(const std::string& command, const nlohmann::jso
   }
 
   if (command == "plugin:process|restart") {
-    if (auto err = env.restart()) return CommandResult::failure(*err);
-    return CommandResult::success(nullptr);
+    return to_command_result(env.restart());
   }
   if (command == "plugin:resources|close") {
     // The program holds no page resources yet (a checked update will be one).

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "command/command_context.h"
 #include "command/command_result.h"
 
@@ -41,12 +42,12 @@ class ChosenPaths {
 struct PluginEnv {
   PageDialogs* dialogs = nullptr;
   ChosenPaths* chosen = nullptr;
-  // Opens an address in the system's default handler; an error message on failure.
-  std::function<std::optional<std::string>(const std::string& url)> open_url;
+  // Opens an address in the system's default handler.
+  std::function<Result<Done>(const std::string& url)> open_url;
   // Sends an event with a JSON payload to every web view.
   std::function<void(const std::string& event, const nlohmann::json& payload)> emit;
-  // Ends the program and starts it again; returns only with an error message.
-  std::function<std::optional<std::string>()> restart;
+  // Ends the program and starts it again; returns only with a sentence.
+  std::function<Result<Done>()> restart;
 };
 
 // The sentence of a listed command that this program does not carry out.

@@ -4,32 +4,32 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "shell/menu_model.h"
 #include "update/updater_config.h"
 
 namespace qm::shell {
 
 // What the setup hook needs of the running application. Each operation
-// returns an error message, or nullopt on success.
+// gives nothing, or the sentence of its failure.
 class AppHandle {
  public:
   virtual ~AppHandle() = default;
-  virtual std::optional<std::string> register_updater(const update::UpdaterRegistration& registration) = 0;
-  virtual std::optional<std::string> set_app_menu(const std::vector<Submenu>& bar) = 0;
+  virtual Result<Done> register_updater(const update::UpdaterRegistration& registration) = 0;
+  virtual Result<Done> set_app_menu(const std::vector<Submenu>& bar) = 0;
   virtual void register_menu_handler(std::function<void(const std::string& id)> handler) = 0;
   // Sends a named event with a JSON payload to every web view.
-  virtual std::optional<std::string> emit_event(const std::string& event, const nlohmann::json& payload) = 0;
+  virtual Result<Done> emit_event(const std::string& event, const nlohmann::json& payload) = 0;
   virtual std::shared_ptr<AppHandle> clone_app_handle() = 0;
 };
 
 // Sends "menu-event" with the item's id; a failure is written to stderr.
 void forward_menu_event(AppHandle& app, const std::string& id);
 
-// The hook; an error message when a step failed (later steps then do not run).
-std::optional<std::string> setup_application(AppHandle& app, const config::UpdaterSettings& updater);
+// The hook; the sentence of a failed step (later steps then do not run).
+Result<Done> setup_application(AppHandle& app, const config::UpdaterSettings& updater);
 
 }  // namespace qm::shell

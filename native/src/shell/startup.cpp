@@ -3,11 +3,14 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
-#include "platform/gtk_app.h"
+#include "ledger/write_drain.h"
+#include "platform/window.h"
+#include "shell/running_app.h"
 
 namespace qm::shell {
 namespace {
@@ -42,10 +45,9 @@ AppBuilder make_app_builder() {
   return b;
 }
 
-std::optional<config::AppContext> build_context_on_thread(std::size_t stack_size, const char* name,
-                                                          const std::function<config::AppContext()>& body,
-                                                          std::string& error, bool& failed) {
-  failed = false;
+Result<config::AppContext> build_context_on_thread(std::size_t stack_size, const char* name,
+                                                   const std::function<config::AppContext()>& body) {
+  using R = Result<config::AppContext>;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   int rc = pthread_attr_setstacksize(&attr, stack_size);
@@ -54,31 +56,28 @@ std::optional<config::AppContext> build_context_on_thread(std::size_t stack_size
   if (rc == 0) rc = pthread_create(&thread, &attr, thread_main, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    error = std::strerror(rc);
-    return std::nullopt;
+    return R::fail("unable to create thread with " + std::to_string(stack_size / (1024u * 1024u)) +
+                   "MiB stack: " + std::strerror(rc));
   }
   pthread_setname_np(thread, name);
   pthread_join(thread, nullptr);
-  failed = job.failed;
-  return std::move(job.result);
+  if (job.failed || !job.result) return R::fail("Creating the generated application context failed with a fatal error.");
+  return std::move(*job.result);
 }
 
 int run_application() {
   AppBuilder builder = make_app_builder();
 
-  std::string error;
-  bool failed = false;
-  auto context = build_context_on_thread(kContextStack, kContextThreadName, config::generate_app_context, error, failed);
-  if (!context && !failed) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", error.c_str());
-    return 101;
-  }
-  if (failed || !context) {
-    std::fprintf(stderr, "Creating the generated application context failed with a fatal error.\n");
+  auto context = build_context_on_thread(kContextStack, kContextThreadName, config::generate_app_context);
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
     return 101;
   }
 
-  auto outcome = platform::run_window(builder, *context);
+  // The running program lives until the process ends: workers may still hold it.
+  static std::shared_ptr<RunningApp> app;
+  app = std::make_shared<RunningApp>(builder, *context);
+  auto outcome = platform::run_window(app->window_spec(), [](platform::Window& window) { return app->set_up(window); });
   if (outcome.setup_error) {
     std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
                  outcome.setup_error->c_str());
@@ -88,6 +87,8 @@ int run_application() {
     std::fprintf(stderr, "error while running the application: %s\n", outcome.run_error->c_str());
     return 101;
   }
+  // The window closed: let ledger writes still in flight end first.
+  ledger::drain_ledger_writes(std::chrono::seconds(2));
   return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/glib_ptr.h"
+#include "base/glib_ptr.h"
 
 namespace qm::update {
 namespace {
@@ -30,19 +30,20 @@ std::string trim_line(std::string s) {
 
 }  // namespace
 
-std::variant<PublicKey, std::string> parse_minisign_pubkey(const std::string& base64_text) {
+Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
+  using R = Result<PublicKey>;
   auto text = base64_decode(base64_text);
-  if (!text) return std::string("The updater public key is not valid Base64.");
+  if (!text) return R::fail("The updater public key is not valid Base64.");
   auto nl = text->find('\n');
-  if (nl == std::string::npos) return std::string("The updater public key has no key line.");
+  if (nl == std::string::npos) return R::fail("The updater public key has no key line.");
   std::string comment = trim_line(text->substr(0, nl));
   std::string rest = text->substr(nl + 1);
   auto nl2 = rest.find('\n');
   std::string key_line = trim_line(nl2 == std::string::npos ? rest : rest.substr(0, nl2));
-  if (comment.rfind("untrusted comment:", 0) != 0) return std::string("The updater public key has no comment line.");
+  if (comment.rfind("untrusted comment:", 0) != 0) return R::fail("The updater public key has no comment line.");
   auto raw = base64_decode(key_line);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
-    return std::string("The updater public key is not an Ed25519 minisign key.");
+    return R::fail("The updater public key is not an Ed25519 minisign key.");
   }
   PublicKey k;
   for (int i = 0; i < 8; ++i) k.key_id[i] = static_cast<std::uint8_t>((*raw)[2 + i]);
@@ -51,27 +52,28 @@ std::variant<PublicKey, std::string> parse_minisign_pubkey(const std::string& ba
   for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02X", k.key_id[7 - i]);
   k.key_id_hex = hex;
   if (comment.find(k.key_id_hex) == std::string::npos) {
-    return std::string("The updater public key's comment does not name its key id.");
+    return R::fail("The updater public key's comment does not name its key id.");
   }
   return k;
 }
 
-std::variant<UpdaterRegistration, std::string> parse_updater_settings(const config::UpdaterSettings& settings) {
-  if (settings.endpoints.empty()) return std::string("Updater does not have any endpoints set.");
+Result<UpdaterRegistration> parse_updater_settings(const config::UpdaterSettings& settings) {
+  using R = Result<UpdaterRegistration>;
+  if (settings.endpoints.empty()) return R::fail("Updater does not have any endpoints set.");
   UpdaterRegistration r;
   r.endpoint = settings.endpoints.front();
   platform::GErrorOut err;
   platform::GUriPtr uri(g_uri_parse(r.endpoint.c_str(), G_URI_FLAGS_NONE, err.out()));
-  if (!uri) return std::string("The updater endpoint is not a valid address.");
+  if (!uri) return R::fail("The updater endpoint is not a valid address.");
   std::string scheme = g_uri_get_scheme(uri.get()) ? g_uri_get_scheme(uri.get()) : "";
   bool has_host = g_uri_get_host(uri.get()) && *g_uri_get_host(uri.get());
   if (g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
-    return std::string("The configured updater endpoint must use a secure protocol like `https`.");
+    return R::fail("The configured updater endpoint must use a secure protocol like `https`.");
   }
-  if (!has_host) return std::string("The updater endpoint is not a valid address.");
+  if (!has_host) return R::fail("The updater endpoint is not a valid address.");
   auto key = parse_minisign_pubkey(settings.pubkey);
-  if (auto* e = std::get_if<std::string>(&key)) return *e;
-  r.pubkey = std::get<PublicKey>(key);
+  if (!key) return R::fail(key.error());
+  r.pubkey = key.value();
   r.require_signed_version = settings.require_signed_version;
   r.install_mode = settings.windows_install_mode;
   return r;

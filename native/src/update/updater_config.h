@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <variant>
 
+#include "base/result.h"
 #include "config/app_config.h"
 
 namespace qm::update {
@@ -24,9 +24,9 @@ struct UpdaterRegistration {
 };
 
 // The parsed public key, or the reason it cannot be used.
-std::variant<PublicKey, std::string> parse_minisign_pubkey(const std::string& base64_text);
+Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text);
 
-// Checks and parses the updater settings; the string is the error message.
-std::variant<UpdaterRegistration, std::string> parse_updater_settings(const config::UpdaterSettings& settings);
+// Checks and parses the updater settings, or the sentence of the first fault.
+Result<UpdaterRegistration> parse_updater_settings(const config::UpdaterSettings& settings);
 
 }  // namespace qm::update

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/glib_ptr.h"
+#include "base/glib_ptr.h"
 #include "platform/test_hook.h"
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 // Owning handles for GLib, GObject and the libraries built on them (GTK,
 // WebKit, libsoup), so every reference, allocation and error is released on
-// every path, and a guard that keeps exceptions inside C callbacks.
+// every path, and a guard that keeps exceptions inside C callbacks. Every
+// room that calls GLib uses them; they keep the platform's namespace, where
+// most of their users are.
 #include <glib-object.h>
 
 #include <cstdio>

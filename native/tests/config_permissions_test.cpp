@@ -50,8 +50,8 @@ TEST(PermissionList, CallsAreCheckedByCommandWindowAndPage) {
   };
   for (const auto& c : cases) {
     auto refusal = check_plugin_call(c.command, c.window, c.local);
-    EXPECT_EQ(!refusal.has_value(), c.allowed) << c.command << " " << c.window << " " << c.local;
-    if (refusal) EXPECT_EQ(*refusal, std::string("Command ") + c.command + " not allowed by ACL");
+    EXPECT_EQ(refusal.ok(), c.allowed) << c.command << " " << c.window << " " << c.local;
+    if (!refusal) EXPECT_EQ(refusal.error(), std::string("Command ") + c.command + " not allowed by ACL");
   }
 }
 

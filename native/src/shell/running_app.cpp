@@ -1,0 +1,96 @@
+#include "shell/running_app.h"
+
+#include <chrono>
+
+#include "host/assets.h"
+#include "ledger/write_drain.h"
+#include "platform/desktop.h"
+#include "platform/folders.h"
+#include "platform/main_thread.h"
+#include "shell/startup.h"
+
+namespace qm::shell {
+namespace {
+
+const char* const kRestartFailed = "Could not restart Quillmoor.";
+
+}  // namespace
+
+RunningApp::RunningApp(const AppBuilder& builder, const config::AppContext& context)
+    : builder_(builder), context_(context) {}
+
+platform::WindowSpec RunningApp::window_spec() {
+  auto self = shared_from_this();
+  routes_.window_label = std::string(context_.window.label);
+  routes_.command_handler = builder_.command_handler;
+  routes_.context = self;
+  routes_.plugin_env = [self] { return self->plugin_env(); };
+
+  platform::WindowSpec spec;
+  spec.window = context_.window;
+  spec.assets = &host::embedded_assets();
+  for (const auto& service : builder_.services) {
+    if (service == "dialog") spec.scripts.push_back(platform::PageScript::Dialogs);
+    if (service == "opener" && builder_.opener_link_script) spec.scripts.push_back(platform::PageScript::OpenerLinks);
+  }
+  spec.on_call = [self](platform::BridgeCall call) { route_bridge_call(std::move(call), self->routes_); };
+  return spec;
+}
+
+Result<Done> RunningApp::set_up(platform::Window& window) {
+  window_ = &window;
+  return builder_.setup_hook(*this);
+}
+
+Result<Done> RunningApp::register_updater(const update::UpdaterRegistration& registration) {
+  updater_ = registration;
+  return Done{};
+}
+
+Result<Done> RunningApp::set_app_menu(const std::vector<Submenu>& bar) {
+  return window_->set_menu_bar(menu_build_order(), bar);
+}
+
+void RunningApp::register_menu_handler(std::function<void(const std::string&)> handler) {
+  window_->set_menu_handler(std::move(handler));
+}
+
+Result<Done> RunningApp::emit_event(const std::string& event, const nlohmann::json& payload) {
+  return window_->emit_event(event, payload);
+}
+
+std::optional<std::filesystem::path> RunningApp::app_data_dir() {
+  auto dir = platform::data_root();
+  if (!dir || !platform::ensure_private_dir(*dir)) return std::nullopt;
+  return dir;
+}
+
+std::optional<std::string> RunningApp::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
+  return window_->dialogs().open_file(title, filters);
+}
+
+std::optional<std::string> RunningApp::save_file(const std::string& title, const std::vector<FileFilter>& filters,
+                                                 const std::string& default_path) {
+  return window_->dialogs().save_file(title, filters, default_path);
+}
+
+PluginEnv RunningApp::plugin_env() {
+  PluginEnv env;
+  env.dialogs = this;
+  env.chosen = &chosen_;
+  env.open_url = [](const std::string& url) { return platform::open_in_default_handler(url); };
+  auto self = shared_from_this();
+  env.emit = [self](const std::string& event, const nlohmann::json& payload) {
+    platform::run_on_main([&] { self->emit_event(event, payload); });
+  };
+  env.restart = []() -> Result<Done> {
+    const std::string& exe = platform::program_path();
+    if (exe.empty()) return Result<Done>::fail(kRestartFailed);
+    ledger::drain_ledger_writes(std::chrono::seconds(2));
+    platform::exec_program(exe);
+    return Result<Done>::fail(kRestartFailed);
+  };
+  return env;
+}
+
+}  // namespace qm::shell

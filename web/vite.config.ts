@@ -7,6 +7,7 @@ import { dirname, join } from "node:path";
 import { gunzipSync } from "node:zlib";
 import { serviceWorkerFiles } from "./tools/serviceWorker";
 import { coreAlias } from "./tools/coreAlias";
+import { productOriginDefine } from "./tools/productOrigin";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const require = createRequire(import.meta.url);
@@ -81,6 +82,7 @@ export default defineConfig({
   base: "./",
   plugins: [vue(), fixedAssets(), serviceWorkerFiles()],
   resolve: { alias: coreAlias },
+  define: productOriginDefine,
   build: {
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
     emptyOutDir: true,

@@ -11,8 +11,10 @@
 #ifndef QM_NODE_DOWNLOAD_PAGE
 #define QM_NODE_DOWNLOAD_PAGE "https://nodejs.org/en/download"
 #endif
+// The product database's origin comes from config/product-origin.txt, which
+// the page build reads too; there is no second default here.
 #ifndef QM_PRODUCT_ORIGIN
-#define QM_PRODUCT_ORIGIN "https://world.openfoodfacts.org"
+#error "QM_PRODUCT_ORIGIN is set by native/CMakeLists.txt from config/product-origin.txt"
 #endif
 #ifndef QM_UPDATER_ENDPOINT
 #define QM_UPDATER_ENDPOINT "https://app.quillmoor.com/releases/latest.json"

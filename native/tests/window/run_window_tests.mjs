@@ -166,6 +166,18 @@ try {
     report("only addresses in the opener's scope were opened", JSON.stringify(got) === JSON.stringify(["https://app.quillmoor.com/privacy", "https://nodejs.org/en/download"]), got);
   }
 
+  // 1c. Receipts: a real recognition in the window and the product lookup
+  // inside the content security policy.
+  {
+    const home = join(work, "receipts");
+    mkdirSync(home, { recursive: true });
+    const script = join(work, "receipt_checks.js");
+    writeFileSync(script, readFileSync(join(root, "web/e2e/receipt-scan.js"), "utf8") + readFileSync(join(here, "receipt_checks.js"), "utf8"));
+    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script }, limitMs: 150000 });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("receipt checks finished", run.lines.some((l) => l.done), run.stderr.slice(-1500));
+  }
+
   // 2. Local storage survives a restart, also under another executable name;
   // arguments change nothing.
   {

@@ -2,7 +2,7 @@
 // recognition of a rendered receipt in the desktop window, then the product
 // lookup through the page's own code, which the window's content security
 // policy must let through (the lookup fails only for want of a network).
-// With __RUNS__ above 1 (the bench) it scans that many times and reports the
+// With a run count above 1 (the bench fills it in) it scans that many times and reports the
 // times instead.
 (async () => {
   const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);

@@ -193,6 +193,23 @@ describe("Receipts page", () => {
     expect(w.find("[role=alert]").exists()).toBe(false);
   });
 
+  it("asks before leaving an open receipt and stays unless confirmed", async () => {
+    useWorkspaceStore().personal();
+    const { w, router } = await mountPage();
+    await button(w, "Paste receipt text or enter manually").trigger("click");
+    await w.find("textarea").setValue(receiptText);
+    await button(w, "Review items").trigger("click");
+    const confirm = vi.fn(() => false);
+    vi.stubGlobal("confirm", confirm);
+    await router.push("/");
+    expect(confirm).toHaveBeenCalledWith("Leave without saving this receipt?");
+    expect(router.currentRoute.value.path).toBe("/receipts");
+    confirm.mockReturnValue(true);
+    await router.push("/");
+    expect(router.currentRoute.value.path).toBe("/");
+    vi.unstubAllGlobals();
+  });
+
   it("lists the six newest receipts with refunds subtracted", async () => {
     useWorkspaceStore().personal();
     const budget = useBudgetStore();

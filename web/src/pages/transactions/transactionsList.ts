@@ -1,0 +1,145 @@
+// What the Transactions page derives from the budget: each entry's search
+// text, the filter, the order, the pages of 30 and the selection figures.
+import type { Transaction } from "@core";
+
+export const pageSize = 30;
+
+export type Period = "month" | "all" | "range";
+export type SortOrder = "newest" | "oldest" | "amount";
+
+export interface ListFilter {
+  /** A receipt id: only that receipt's lines, in every month. */
+  receipt?: string;
+  period: Period;
+  /** The workspace's month, "YYYY-MM". */
+  month: string;
+  from: string;
+  through: string;
+  type: string;
+  category: string;
+  status: string;
+  search: string;
+  today: string;
+}
+
+/**
+ * The lower-cased text the page's filter searches: description, person,
+ * merchant, source id, item code, barcode, "refund" for a refund, the
+ * category's name, the date, the amount in its shortest decimal form
+ * (12.5, not 12.50) and every tag, joined by single blanks.
+ */
+export function entrySearchText(t: Transaction, categoryName: string): string {
+  return [
+    t.description,
+    t.person ?? "",
+    t.merchant ?? "",
+    t.sourceId ?? "",
+    t.itemCode ?? "",
+    t.barcode ?? "",
+    t.refund ? "refund" : "",
+    categoryName,
+    t.date,
+    String(t.amount),
+    ...(t.tags ?? []),
+  ]
+    .join(" ")
+    .toLowerCase();
+}
+
+/**
+ * The search text of every transaction, built once per budget document so a
+ * keystroke only compares texts. Keyed by the record, which the document
+ * replaces whenever it changes.
+ */
+export function buildSearchIndex(
+  transactions: readonly Transaction[],
+  categoryNames: ReadonlyMap<string, string>,
+): WeakMap<Transaction, string> {
+  const index = new WeakMap<Transaction, string>();
+  for (const t of transactions) index.set(t, entrySearchText(t, categoryNames.get(t.category) ?? ""));
+  return index;
+}
+
+/** True while any filter narrows the list beyond the shown month. */
+export function isFiltering(filter: ListFilter): boolean {
+  return (
+    Boolean(filter.receipt) ||
+    filter.type !== "" ||
+    filter.category !== "" ||
+    filter.status !== "" ||
+    filter.search !== "" ||
+    filter.period !== "month"
+  );
+}
+
+function compare(sort: SortOrder): (a: Transaction, b: Transaction) => number {
+  if (sort === "amount") return (a, b) => b.amount - a.amount;
+  const direction = sort === "newest" ? -1 : 1;
+  return (a, b) => (a.date < b.date ? -direction : a.date > b.date ? direction : 0);
+}
+
+/** The entries that pass every filter, in the chosen order (ties keep stored order). */
+export function matchingTransactions(
+  transactions: readonly Transaction[],
+  index: WeakMap<Transaction, string>,
+  filter: ListFilter,
+  sort: SortOrder,
+): Transaction[] {
+  const needle = filter.search.trim().toLowerCase();
+  const { receipt, period, month, from, through, type, category, status, today } = filter;
+  const found: Transaction[] = [];
+  for (const t of transactions) {
+    if (receipt && t.receiptId !== receipt) continue;
+    if (period === "month" && t.date.slice(0, 7) !== month) continue;
+    if (period === "range" && ((from !== "" && t.date < from) || (through !== "" && t.date > through))) continue;
+    if (type !== "" && t.type !== type) continue;
+    if (category !== "" && t.category !== category) continue;
+    if (status === "posted" && t.date > today) continue;
+    if (status === "future" && t.date <= today) continue;
+    if (status === "recurring" && !t.isRecurring) continue;
+    if (needle !== "" && !(index.get(t) ?? "").includes(needle)) continue;
+    found.push(t);
+  }
+  // Array sort is stable: equal keys keep the stored order.
+  return found.sort(compare(sort));
+}
+
+export function pageCount(count: number): number {
+  return Math.ceil(count / pageSize);
+}
+
+export function pageRows<T>(list: readonly T[], page: number): T[] {
+  return list.slice(page * pageSize, page * pageSize + pageSize);
+}
+
+/** The page kept within the pages there are. */
+export function clampPage(page: number, count: number): number {
+  return Math.min(page, Math.max(0, count - 1));
+}
+
+export function countNoun(count: number): string {
+  return count === 1 ? " entry" : " entries";
+}
+
+/** The bulk deletion's title; the noun stays plural for every count. */
+export function deleteTitle(count: number): string {
+  return `Delete ${count} transactions?`;
+}
+
+/** The matching entries that are selected, in the matching order. */
+export function chosenEntries(matching: readonly Transaction[], selected: ReadonlySet<string>): Transaction[] {
+  if (selected.size === 0) return [];
+  return matching.filter((t) => selected.has(t.id));
+}
+
+/** "All matching": empties a full selection, else selects every matching entry. */
+export function toggleAllMatching(matching: readonly Transaction[], chosenCount: number): Set<string> {
+  if (matching.length > 0 && chosenCount === matching.length) return new Set();
+  return new Set(matching.map((t) => t.id));
+}
+
+/** A query value as the filter's text: absent gives empty, a list its first value. */
+export function queryText(value: unknown): string {
+  const first = Array.isArray(value) ? value[0] : value;
+  return first == null ? "" : String(first);
+}

@@ -54,10 +54,30 @@ export function entrySearchText(t: Transaction, categoryName: string): string {
 export function buildSearchIndex(
   transactions: readonly Transaction[],
   categoryNames: ReadonlyMap<string, string>,
-): WeakMap<Transaction, string> {
-  const index = new WeakMap<Transaction, string>();
+): Map<Transaction, string> {
+  const index = new Map<Transaction, string>();
   for (const t of transactions) index.set(t, entrySearchText(t, categoryNames.get(t.category) ?? ""));
   return index;
+}
+
+/** An ordered list with the search text of each entry at the same place. */
+export interface SearchList {
+  entries: readonly Transaction[];
+  texts: readonly string[];
+}
+
+/**
+ * The entries in the chosen order (equal keys keep the stored order) with
+ * their search texts beside them, so that filtering looks nothing up.
+ */
+export function sortedSearchList(
+  transactions: readonly Transaction[],
+  index: ReadonlyMap<Transaction, string>,
+  sort: SortOrder,
+): SearchList {
+  // Array sort is stable.
+  const entries = [...transactions].sort(compare(sort));
+  return { entries, texts: entries.map((t) => index.get(t) ?? "") };
 }
 
 /** True while any filter narrows the list beyond the shown month. */
@@ -78,17 +98,14 @@ function compare(sort: SortOrder): (a: Transaction, b: Transaction) => number {
   return (a, b) => (a.date < b.date ? -direction : a.date > b.date ? direction : 0);
 }
 
-/** The entries that pass every filter, in the chosen order (ties keep stored order). */
-export function matchingTransactions(
-  transactions: readonly Transaction[],
-  index: WeakMap<Transaction, string>,
-  filter: ListFilter,
-  sort: SortOrder,
-): Transaction[] {
+/** The entries of the list that pass every filter, in the list's order. */
+export function filterTransactions(list: SearchList, filter: ListFilter): Transaction[] {
   const needle = filter.search.trim().toLowerCase();
   const { receipt, period, month, from, through, type, category, status, today } = filter;
+  const { entries, texts } = list;
   const found: Transaction[] = [];
-  for (const t of transactions) {
+  for (let i = 0; i < entries.length; i++) {
+    const t = entries[i] as Transaction;
     if (receipt && t.receiptId !== receipt) continue;
     if (period === "month" && t.date.slice(0, 7) !== month) continue;
     if (period === "range" && ((from !== "" && t.date < from) || (through !== "" && t.date > through))) continue;
@@ -97,11 +114,20 @@ export function matchingTransactions(
     if (status === "posted" && t.date > today) continue;
     if (status === "future" && t.date <= today) continue;
     if (status === "recurring" && !t.isRecurring) continue;
-    if (needle !== "" && !(index.get(t) ?? "").includes(needle)) continue;
+    if (needle !== "" && !(texts[i] as string).includes(needle)) continue;
     found.push(t);
   }
-  // Array sort is stable: equal keys keep the stored order.
-  return found.sort(compare(sort));
+  return found;
+}
+
+/** The entries that pass every filter, in the chosen order. */
+export function matchingTransactions(
+  transactions: readonly Transaction[],
+  index: ReadonlyMap<Transaction, string>,
+  filter: ListFilter,
+  sort: SortOrder,
+): Transaction[] {
+  return filterTransactions(sortedSearchList(transactions, index, sort), filter);
 }
 
 export function pageCount(count: number): number {

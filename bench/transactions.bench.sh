@@ -4,8 +4,5 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 cd "$root"
-if [ ! -f dist/index.html ]; then
-  echo "transactions bench: dist/index.html is missing; run 'make build-web' first" >&2
-  exit 1
-fi
+require_dist transactions
 "$bench_node" bench/transactions.bench.mjs

@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Transaction } from "@core";
 import {
-  buildSearchIndex,
   chosenEntries,
   clampPage,
   deleteTitle,
@@ -9,6 +8,8 @@ import {
   matchingTransactions,
   pageCount,
   pageRows,
+  searchTexts,
+  sortedSearchList,
   toggleAllMatching,
   type ListFilter,
   type SortOrder,
@@ -44,7 +45,7 @@ const base: ListFilter = {
 };
 
 function run(list: Transaction[], over: Partial<ListFilter> = {}, sort: SortOrder = "newest"): Transaction[] {
-  return matchingTransactions(list, buildSearchIndex(list, names), { ...base, ...over }, sort);
+  return matchingTransactions(list, searchTexts(list, names), { ...base, ...over }, sort);
 }
 
 describe("transactions filter and search", () => {
@@ -101,11 +102,13 @@ describe("transactions filter and search", () => {
     expect(run(entries, over).map((t) => t.id)).toEqual(ids);
   });
 
-  it("the index follows a renamed category only when rebuilt", () => {
+  it("keeps a record's text while its category name stays, and remakes it on a rename", () => {
     const list = [tx({ id: "a" })];
-    const old = buildSearchIndex(list, names);
-    const renamed = buildSearchIndex(list, new Map([["7", "Dining"]]));
-    expect(matchingTransactions(list, old, { ...base, search: "dining" }, "newest")).toEqual([]);
+    const cache = new WeakMap();
+    const first = searchTexts(list, names, cache);
+    expect(searchTexts(list, names, cache)[0]).toBe(first[0]);
+    const renamed = searchTexts(list, new Map([["7", "Dining"]]), cache);
+    expect(matchingTransactions(list, first, { ...base, search: "dining" }, "newest")).toEqual([]);
     expect(matchingTransactions(list, renamed, { ...base, search: "dining" }, "newest")).toHaveLength(1);
   });
 });
@@ -123,6 +126,23 @@ describe("transactions order", () => {
     ["amount", ["b", "c", "a", "d"]],
   ])("%s keeps stored order among equals", (sort, ids) => {
     expect(run(list, {}, sort).map((t) => t.id)).toEqual(ids);
+  });
+
+  // The packed sort keys (up to 65,536 entries) and the comparator beyond
+  // must agree with a plain stable sort, at the extremes of dates and amounts.
+  it.each([500, 70_000])("agrees with a stable sort for %i entries", (n) => {
+    const dates = ["1900-01-01", "2199-12-31", "2025-03-05", "2024-12-31", "2025-01-01"];
+    const amounts = [0.01, 1_000_000_000, 12.5, 12.49, 999_999_999.99];
+    const many = Array.from({ length: n }, (_, i) =>
+      tx({ id: `s${i}`, date: dates[(i * 7) % 5], amount: amounts[(i * 3) % 5] }),
+    );
+    const texts = many.map(() => "");
+    for (const sort of ["newest", "oldest", "amount"] as const) {
+      const expected = [...many].sort((a, b) =>
+        sort === "amount" ? b.amount - a.amount : sort === "newest" ? b.date.localeCompare(a.date) : a.date.localeCompare(b.date),
+      );
+      expect(sortedSearchList(many, texts, sort).entries.map((t) => t.id)).toEqual(expected.map((t) => t.id));
+    }
   });
 });
 

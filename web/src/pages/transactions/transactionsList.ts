@@ -29,55 +29,11 @@ export interface ListFilter {
  * (12.5, not 12.50) and every tag, joined by single blanks.
  */
 export function entrySearchText(t: Transaction, categoryName: string): string {
-  return [
-    t.description,
-    t.person ?? "",
-    t.merchant ?? "",
-    t.sourceId ?? "",
-    t.itemCode ?? "",
-    t.barcode ?? "",
-    t.refund ? "refund" : "",
-    categoryName,
-    t.date,
-    String(t.amount),
-    ...(t.tags ?? []),
-  ]
-    .join(" ")
-    .toLowerCase();
-}
-
-/**
- * The search text of every transaction, built once per budget document so a
- * keystroke only compares texts. Keyed by the record, which the document
- * replaces whenever it changes.
- */
-export function buildSearchIndex(
-  transactions: readonly Transaction[],
-  categoryNames: ReadonlyMap<string, string>,
-): Map<Transaction, string> {
-  const index = new Map<Transaction, string>();
-  for (const t of transactions) index.set(t, entrySearchText(t, categoryNames.get(t.category) ?? ""));
-  return index;
-}
-
-/** An ordered list with the search text of each entry at the same place. */
-export interface SearchList {
-  entries: readonly Transaction[];
-  texts: readonly string[];
-}
-
-/**
- * The entries in the chosen order (equal keys keep the stored order) with
- * their search texts beside them, so that filtering looks nothing up.
- */
-export function sortedSearchList(
-  transactions: readonly Transaction[],
-  index: ReadonlyMap<Transaction, string>,
-  sort: SortOrder,
-): SearchList {
-  // Array sort is stable.
-  const entries = [...transactions].sort(compare(sort));
-  return { entries, texts: entries.map((t) => index.get(t) ?? "") };
+  let text =
+    `${t.description} ${t.person ?? ""} ${t.merchant ?? ""} ${t.sourceId ?? ""} ${t.itemCode ?? ""} ` +
+    `${t.barcode ?? ""} ${t.refund ? "refund" : ""} ${categoryName} ${t.date} ${t.amount}`;
+  if (t.tags) for (const tag of t.tags) text += ` ${tag}`;
+  return text.toLowerCase();
 }
 
 /** True while any filter narrows the list beyond the shown month. */
@@ -96,6 +52,82 @@ function compare(sort: SortOrder): (a: Transaction, b: Transaction) => number {
   if (sort === "amount") return (a, b) => b.amount - a.amount;
   const direction = sort === "newest" ? -1 : 1;
   return (a, b) => (a.date < b.date ? -direction : a.date > b.date ? direction : 0);
+}
+
+/** Search texts already made, by record and the category name they used. */
+export type SearchTextCache = WeakMap<Transaction, { name: string; text: string }>;
+
+/**
+ * The search text of every transaction, in document order, made once per
+ * budget document so that a keystroke only compares texts. A record that the
+ * new document still holds, under the same category name, keeps its text.
+ */
+export function searchTexts(
+  transactions: readonly Transaction[],
+  categoryNames: ReadonlyMap<string, string>,
+  cache: SearchTextCache = new WeakMap(),
+): string[] {
+  return transactions.map((t) => {
+    const name = categoryNames.get(t.category) ?? "";
+    const kept = cache.get(t);
+    if (kept && kept.name === name) return kept.text;
+    const text = entrySearchText(t, name);
+    cache.set(t, { name, text });
+    return text;
+  });
+}
+
+/** An ordered list with the search text of each entry at the same place. */
+export interface SearchList {
+  entries: readonly Transaction[];
+  texts: readonly string[];
+}
+
+// Sort keys: the order's value and then the stored place, packed into one
+// number so that a plain numeric sort of a typed array gives a stable order.
+// Places take the low 16 bits (at most 65,536 entries; the budget holds at
+// most 50,000); the largest amount in cents times 65,536 stays below 2^53.
+const placeBits = 65_536;
+const maxCents = 100_000_000_000;
+
+function dateKey(date: string): number {
+  return (Number(date.slice(0, 4)) * 16 + Number(date.slice(5, 7))) * 32 + Number(date.slice(8, 10));
+}
+
+function orderValue(t: Transaction, sort: SortOrder): number {
+  if (sort === "amount") return maxCents - Math.round(t.amount * 100);
+  const key = dateKey(t.date);
+  return sort === "newest" ? 10_000_000 - key : key;
+}
+
+/**
+ * The entries in the chosen order (equal keys keep the stored order) with
+ * their search texts beside them, so that filtering looks nothing up.
+ */
+export function sortedSearchList(transactions: readonly Transaction[], texts: readonly string[], sort: SortOrder): SearchList {
+  const n = transactions.length;
+  let order: ArrayLike<number>;
+  if (n <= placeBits) {
+    const keys = new Float64Array(n);
+    for (let i = 0; i < n; i++) keys[i] = orderValue(transactions[i] as Transaction, sort) * placeBits + i;
+    keys.sort();
+    for (let i = 0; i < n; i++) keys[i] = (keys[i] as number) % placeBits;
+    order = keys;
+  } else {
+    const compareAt = compare(sort);
+    // Array sort is stable.
+    order = Array.from({ length: n }, (_, i) => i).sort((a, b) =>
+      compareAt(transactions[a] as Transaction, transactions[b] as Transaction),
+    );
+  }
+  const entries = new Array<Transaction>(n);
+  const sortedTexts = new Array<string>(n);
+  for (let i = 0; i < n; i++) {
+    const at = order[i] as number;
+    entries[i] = transactions[at] as Transaction;
+    sortedTexts[i] = texts[at] ?? "";
+  }
+  return { entries, texts: sortedTexts };
 }
 
 /** The entries of the list that pass every filter, in the list's order. */
@@ -123,11 +155,11 @@ export function filterTransactions(list: SearchList, filter: ListFilter): Transa
 /** The entries that pass every filter, in the chosen order. */
 export function matchingTransactions(
   transactions: readonly Transaction[],
-  index: ReadonlyMap<Transaction, string>,
+  texts: readonly string[],
   filter: ListFilter,
   sort: SortOrder,
 ): Transaction[] {
-  return filterTransactions(sortedSearchList(transactions, index, sort), filter);
+  return filterTransactions(sortedSearchList(transactions, texts, sort), filter);
 }
 
 export function pageCount(count: number): number {

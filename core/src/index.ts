@@ -10,6 +10,7 @@ export * from "./limits";
 export * from "./repair";
 export * from "./recurrence";
 export * from "./totals";
+export * from "./categoryRules";
 export * from "./example";
 export * from "./hash";
 

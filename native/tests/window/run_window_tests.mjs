@@ -178,6 +178,18 @@ try {
     report("receipt checks finished", run.lines.some((l) => l.done), run.stderr.slice(-1500));
   }
 
+  // 1d. The budget pages in the window, on the example budget, with a
+  // screenshot of each.
+  {
+    const home = join(work, "pages");
+    mkdirSync(home, { recursive: true });
+    const script = join(work, "budget_pages_checks.js");
+    writeFileSync(script, readFileSync(join(here, "budget_pages_checks.js"), "utf8").replaceAll("__SHOT_DIR__", artifacts));
+    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script } });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("budget pages walk finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
+  }
+
   // 2. Local storage survives a restart, also under another executable name;
   // arguments change nothing.
   {

@@ -3,7 +3,7 @@
 // imported row's id comes from its stable key, so a second import of the same
 // or an overlapping file finds what is already in the budget.
 
-import { sha256Hex } from "./hash";
+import { sha256HexNow } from "./hash";
 import { maxTransactions, maxCategoryNameLength } from "./limits";
 import { mergeImported } from "./merge";
 import { parseAmount } from "./money";
@@ -154,17 +154,6 @@ export async function readHouseholdCsv(text: string, document: BudgetDocument): 
     return index === undefined ? "" : (cells[index] ?? "").trim();
   };
 
-  // Every key's id, hashed at once rather than one row after another.
-  const keys = new Set<string>();
-  for (let r = headerAt + 1; r < rows.length; r += 1) {
-    const key = cellOf(rows[r]!, layout.key);
-    if (key !== "") keys.add(key);
-  }
-  const keyList = [...keys];
-  const hashes = await Promise.all(keyList.map((key) => sha256Hex(key)));
-  const idOf = new Map<string, string>();
-  keyList.forEach((key, i) => idOf.set(key, `import-${hashes[i]}`));
-
   const known = new Set<string>();
   for (const entry of document.transactions) {
     known.add(entry.id);
@@ -226,7 +215,7 @@ export async function readHouseholdCsv(text: string, document: BudgetDocument): 
       fail(withdrawalMessage);
       continue;
     }
-    const id = idOf.get(key)!;
+    const id = `import-${sha256HexNow(key)}`;
     if (known.has(id) || known.has(key)) {
       duplicates += 1;
       continue;

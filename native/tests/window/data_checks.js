@@ -40,8 +40,9 @@
     check(
       "the chosen file is previewed",
       JSON.stringify(lines.slice(0, 2)) === JSON.stringify(["rows.csv", "2 rows · 0 duplicate IDs · 0 due now"]),
-      lines,
+      { lines, problem: document.querySelector(".page-problem")?.textContent ?? null },
     );
+    if (!preview) throw new Error("no preview");
     button(preview, "Import rows").click();
     const dialog = await until(() => document.querySelector("dialog[open]"));
     button(dialog, "Import rows").click();

@@ -73,3 +73,27 @@ describe("Data: restoring over a linked file", () => {
     expect(disconnect).not.toHaveBeenCalled();
   });
 });
+
+describe("Data: clearing over a linked file", () => {
+  it("disconnects the linked file first, then empties transactions and schedules", async () => {
+    const budget = useBudgetStore();
+    budget.loadFromLocalStorage(false);
+    budget.addTransaction({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" } as never);
+    const w = mount(Data, { global: { plugins: [ctx.pinia] } });
+    const ledger = useLinkedLedgerStore();
+    ledger.file = { name: "Budget.csv", base: "", local: "" };
+    const seen: number[] = [];
+    vi.spyOn(ledger, "disconnect").mockImplementation(async () => {
+      seen.push(budget.transactions.length);
+      ledger.file = null;
+    });
+    const clear = w.findAll("button").find((b) => b.text() === "Clear ledger and schedules")!;
+    await clear.trigger("click");
+    const request = useWorkspaceStore().modal as { title: string; run(): Promise<unknown> };
+    expect(request.title).toBe("Clear ledger and schedules?");
+    await request.run();
+    expect(seen).toEqual([1]);
+    expect([budget.transactions.length, budget.data.categories.length]).toEqual([0, 17]);
+    expect(useWorkspaceStore().message).toBe("Transactions and schedules cleared");
+  });
+});

@@ -29,6 +29,28 @@ using ListPtr = Owned<GList, g_list_free>;
 
 qm::platform::WindowParts g_parts;
 
+// A pending acceptance of an open dialog: the dialog (held), the path it
+// should select and the checks left.
+struct PendingAccept {
+  GtkWidget* dialog;
+  std::string path;
+  int checks_left;
+};
+
+void accept_when_selected(GtkWidget* dialog, const std::string& path) {
+  auto* pending = new PendingAccept{GTK_WIDGET(g_object_ref(dialog)), path, 100};
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    auto* p = static_cast<PendingAccept*>(data);
+    GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(p->dialog)));
+    const bool selected = chosen && p->path == chosen.get();
+    if (!selected && --p->checks_left > 0 && gtk_widget_get_visible(p->dialog)) return G_SOURCE_CONTINUE;
+    if (gtk_widget_get_visible(p->dialog)) gtk_dialog_response(GTK_DIALOG(p->dialog), GTK_RESPONSE_ACCEPT);
+    g_object_unref(p->dialog);
+    delete p;
+    return G_SOURCE_REMOVE;
+  }, pending);
+}
+
 void reply_json(WebKitScriptMessageReply* reply, JSCValue* msg, const nlohmann::json& v) {
   GObjectPtr<JSCValue> out(jsc_value_new_from_json(jsc_value_get_context(msg), v.dump().c_str()));
   webkit_script_message_reply_return_value(reply, out.get());
@@ -131,10 +153,13 @@ void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
           GCharPtr base(g_path_get_basename(path.c_str()));
           gtk_file_chooser_set_current_folder(chooser, dir.get());
           gtk_file_chooser_set_current_name(chooser, base.get());
+          gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_ACCEPT);
         } else {
+          // An open dialog selects the file only once its folder has loaded;
+          // it is accepted then (or after about five seconds regardless).
           gtk_file_chooser_set_filename(chooser, path.c_str());
+          accept_when_selected(GTK_WIDGET(l->data), path);
         }
-        gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_ACCEPT);
       }
       answered = true;
       break;

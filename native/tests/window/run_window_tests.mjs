@@ -190,6 +190,34 @@ try {
     report("budget pages walk finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
   }
 
+  // 1e. Import & export: a CSV chosen in the GTK dialog of the page's file
+  // input, imported, then a JSON backup saved through the save dialog.
+  {
+    const home = join(work, "data-page");
+    const files = join(home, "files");
+    mkdirSync(files, { recursive: true });
+    const csv = join(files, "rows.csv");
+    const csvText = "id,date,type,amount,category,description\r\nw1,2025-03-01,expense,12.5,Food & Dining,Lunch\r\nw2,2025-03-02,income,100,Salary,Pay";
+    writeFileSync(csv, csvText);
+    const saved = join(files, "saved.json");
+    const script = join(work, "data_checks.js");
+    writeFileSync(script, readFileSync(join(here, "data_checks.js"), "utf8").replace("__CSV__", csv).replace("__SAVED__", saved));
+    const run = await runProgram(automation, {
+      env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
+      onLine: (msg) => {
+        if (Array.isArray(msg.keys)) pressKeys(display, msg.keys);
+      },
+    });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("data checks finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
+    let backup = null;
+    try {
+      backup = JSON.parse(readFileSync(saved, "utf8"));
+    } catch {}
+    report("the saved backup holds the imported rows", backup && backup.version === 1 && backup.transactions.map((t) => t.id).join() === "w1,w2", backup && backup.transactions);
+    report("the chosen CSV is left as it was", readFileSync(csv, "utf8") === csvText);
+  }
+
   // 2. Local storage survives a restart, also under another executable name;
   // arguments change nothing.
   {

@@ -6,22 +6,11 @@
 #include <optional>
 
 #include "base/glib_ptr.h"
+#include "update/minisign.h"
+#include "update/update_messages.h"
 
 namespace qm::update {
 namespace {
-
-std::optional<std::string> base64_decode(const std::string& text) {
-  // g_base64_decode is lenient; check the alphabet and padding first.
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool ok = g_ascii_isalnum(c) || c == '+' || c == '/' || (c == '=' && i >= text.size() - 2);
-    if (!ok) return std::nullopt;
-  }
-  gsize len = 0;
-  platform::Owned<guchar, g_free> data(g_base64_decode(text.c_str(), &len));
-  return std::string(reinterpret_cast<const char*>(data.get()), len);
-}
 
 std::string trim_line(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -32,7 +21,7 @@ std::string trim_line(std::string s) {
 
 Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
   using R = Result<PublicKey>;
-  auto text = base64_decode(base64_text);
+  auto text = strict_base64_decode(base64_text);
   if (!text) return R::fail("The updater public key is not valid Base64.");
   auto nl = text->find('\n');
   if (nl == std::string::npos) return R::fail("The updater public key has no key line.");
@@ -41,7 +30,7 @@ Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
   auto nl2 = rest.find('\n');
   std::string key_line = trim_line(nl2 == std::string::npos ? rest : rest.substr(0, nl2));
   if (comment.rfind("untrusted comment:", 0) != 0) return R::fail("The updater public key has no comment line.");
-  auto raw = base64_decode(key_line);
+  auto raw = strict_base64_decode(key_line);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
     return R::fail("The updater public key is not an Ed25519 minisign key.");
   }
@@ -59,7 +48,7 @@ Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
 
 Result<UpdaterRegistration> parse_updater_settings(const config::UpdaterSettings& settings) {
   using R = Result<UpdaterRegistration>;
-  if (settings.endpoints.empty()) return R::fail("Updater does not have any endpoints set.");
+  if (settings.endpoints.empty()) return R::fail(kNoEndpoints);
   UpdaterRegistration r;
   r.endpoint = settings.endpoints.front();
   platform::GErrorOut err;
@@ -68,7 +57,7 @@ Result<UpdaterRegistration> parse_updater_settings(const config::UpdaterSettings
   std::string scheme = g_uri_get_scheme(uri.get()) ? g_uri_get_scheme(uri.get()) : "";
   bool has_host = g_uri_get_host(uri.get()) && *g_uri_get_host(uri.get());
   if (g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
-    return R::fail("The configured updater endpoint must use a secure protocol like `https`.");
+    return R::fail(kInsecureEndpoint);
   }
   if (!has_host) return R::fail("The updater endpoint is not a valid address.");
   auto key = parse_minisign_pubkey(settings.pubkey);

@@ -40,7 +40,7 @@ class UpdaterTest : public ::testing::Test {
 
   UpdaterSetup setup(const std::string& endpoint) {
     auto pub = parse_minisign_pubkey(key.setting());
-    EXPECT_TRUE(pub.ok()) << pub.error();
+    if (!pub) throw std::runtime_error(pub.error());
     UpdaterSetup s;
     s.registration.endpoint = endpoint;
     s.registration.pubkey = pub.value();

@@ -1,7 +1,6 @@
 #include "update/feed.h"
 
-#include <glib.h>
-
+#include "update/https_fetch.h"
 #include "update/semver.h"
 #include "update/update_messages.h"
 
@@ -11,10 +10,6 @@ namespace {
 std::string optional_text(const nlohmann::json& feed, const char* key) {
   auto it = feed.find(key);
   return it != feed.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool is_https(const std::string& url) {
-  return url.size() > 8 && g_ascii_strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
 }  // namespace
@@ -38,7 +33,7 @@ Result<std::optional<ReleaseInfo>> read_feed(const std::string& text, const std:
   if (!target->is_object()) return R::fail(kFeedUnreadable);
   auto url = target->find("url");
   auto signature = target->find("signature");
-  if (url == target->end() || !url->is_string() || !is_https(url->get<std::string>()) ||
+  if (url == target->end() || !url->is_string() || !is_https_url(url->get<std::string>()) ||
       signature == target->end() || !signature->is_string()) {
     return R::fail(kFeedUnreadable);
   }

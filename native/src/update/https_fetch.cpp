@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -89,6 +90,15 @@ FetchOutcome fetch_https(const std::string& url, const FetchRequest& request) {
   out.fault = FetchFault::None;
   out.body = std::move(t.body);
   return out;
+}
+
+bool is_https_url(const std::string& url) {
+  static const std::string prefix = "https://";
+  if (url.size() <= prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace qm::update

@@ -38,4 +38,7 @@ struct FetchOutcome {
 
 FetchOutcome fetch_https(const std::string& url, const FetchRequest& request);
 
+// True for an address that begins with "https://" (any letter case).
+bool is_https_url(const std::string& url);
+
 }  // namespace qm::update

@@ -17,7 +17,7 @@ Result<std::optional<CheckedRelease>> Updater::check(long time_limit_ms) {
   using R = Result<std::optional<CheckedRelease>>;
   const std::string& endpoint = setup_.registration.endpoint;
   if (endpoint.empty()) return R::fail(kNoEndpoints);
-  if (endpoint.rfind("https://", 0) != 0) return R::fail(kInsecureEndpoint);
+  if (!is_https_url(endpoint)) return R::fail(kInsecureEndpoint);
   FetchRequest request;
   request.max_bytes = setup_.feed_cap;
   request.time_limit_ms = time_limit_ms;

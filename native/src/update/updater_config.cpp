@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "base/glib_ptr.h"
@@ -37,10 +39,17 @@ Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
   PublicKey k;
   for (int i = 0; i < 8; ++i) k.key_id[i] = static_cast<std::uint8_t>((*raw)[2 + i]);
   for (int i = 0; i < 32; ++i) k.key[i] = static_cast<std::uint8_t>((*raw)[10 + i]);
+  // The id is a little-endian number; minisign names it in hexadecimal
+  // without leading zeros, so the comment's last word is compared as a number.
+  std::uint64_t id = 0;
+  for (int i = 7; i >= 0; --i) id = (id << 8) | k.key_id[i];
   char hex[17];
-  for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02X", k.key_id[7 - i]);
+  std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(id));
   k.key_id_hex = hex;
-  if (comment.find(k.key_id_hex) == std::string::npos) {
+  const std::string named = comment.substr(comment.find_last_of(' ') + 1);
+  const bool hex_word = !named.empty() && named.size() <= 16 &&
+                        named.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  if (!hex_word || std::strtoull(named.c_str(), nullptr, 16) != id) {
     return R::fail("The updater public key's comment does not name its key id.");
   }
   return k;

@@ -191,9 +191,13 @@ describe("Settings currency and appearance", () => {
     expect(select.element.value).toBe("EUR");
   });
 
-  it("lists a budget's own currency last", () => {
-    expect(currencyList("JPY")).toEqual([...offeredCurrencies, "JPY"]);
+  it("lists a budget's own currency last", async () => {
     expect(currencyList("EUR")).toEqual([...offeredCurrencies]);
+    useBudgetStore().updateSettings({ currency: "JPY" });
+    const { wrapper } = await mountSettings();
+    const select = wrapper.find<HTMLSelectElement>("#settings-currency");
+    expect(select.findAll("option").map((o) => o.attributes("value"))).toEqual([...offeredCurrencies, "JPY"]);
+    expect(select.element.value).toBe("JPY");
   });
 
   it("sets the appearance object's three choices", async () => {

@@ -95,4 +95,42 @@ std::optional<std::optional<std::string>> ArgReader::optional_string(const std::
   return std::optional<std::string>(it->get<std::string>());
 }
 
+std::optional<long long> ArgReader::whole_number(const std::string& key, const nlohmann::json& v, long long min,
+                                                long long max) {
+  if (!v.is_number_integer() && !v.is_number_unsigned()) {
+    refuse(key, "invalid type: " + describe_json_value(v) + ", expected an integer");
+    return std::nullopt;
+  }
+  bool out_of_range = false;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<unsigned long long>();
+    out_of_range = max < 0 || u > static_cast<unsigned long long>(max) || static_cast<long long>(u) < min;
+  } else {
+    out_of_range = v.get<long long>() < min || v.get<long long>() > max;
+  }
+  if (out_of_range) {
+    refuse(key, "invalid value: " + describe_json_value(v) + ", expected an integer from " + std::to_string(min) +
+                    " to " + std::to_string(max));
+    return std::nullopt;
+  }
+  return v.get<long long>();
+}
+
+std::optional<long long> ArgReader::integer(const std::string& key, long long min, long long max) {
+  const auto* v = lookup(key);
+  if (!v) return std::nullopt;
+  return whole_number(key, *v, min, max);
+}
+
+std::optional<std::optional<long long>> ArgReader::optional_integer(const std::string& key, long long min,
+                                                                   long long max) {
+  if (error_) return std::nullopt;
+  if (!payload_.is_object()) return std::optional<long long>();
+  auto it = payload_.find(key);
+  if (it == payload_.end() || it->is_null()) return std::optional<long long>();
+  auto n = whole_number(key, *it, min, max);
+  if (!n) return std::nullopt;
+  return std::optional<long long>(*n);
+}
+
 }  // namespace qm::shell

@@ -1,12 +1,10 @@
 #include "shell/running_app.h"
 
-#include <chrono>
-
 #include "host/assets.h"
-#include "ledger/write_drain.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
+#include "platform/test_hook.h"
 #include "shell/startup.h"
 
 namespace qm::shell {
@@ -43,7 +41,12 @@ Result<Done> RunningApp::set_up(platform::Window& window) {
 }
 
 Result<Done> RunningApp::register_updater(const update::UpdaterRegistration& registration) {
-  updater_ = registration;
+  update::UpdaterSetup setup;
+  setup.registration = registration;
+  setup.current_version = std::string(config::kVersion);
+  setup.executable = platform::program_path();
+  setup.trust.ca_file = platform::updater_test_settings().ca_file;  // the window-test build only
+  updater_ = std::make_unique<update::Updater>(std::move(setup));
   return Done{};
 }
 
@@ -83,13 +86,15 @@ PluginEnv RunningApp::plugin_env() {
   env.emit = [self](const std::string& event, const nlohmann::json& payload) {
     platform::run_on_main([&] { self->emit_event(event, payload); });
   };
-  env.restart = []() -> Result<Done> {
-    const std::string& exe = platform::program_path();
-    if (exe.empty()) return Result<Done>::fail(kRestartFailed);
-    ledger::drain_ledger_writes(std::chrono::seconds(2));
-    platform::exec_program(exe);
-    return Result<Done>::fail(kRestartFailed);
+  env.restart = [self]() -> Result<Done> {
+    if (platform::program_path().empty()) return Result<Done>::fail(kRestartFailed);
+    // Quit first, the way closing the window does, so everything that runs
+    // at the end of a run runs; the process entry then starts the file again.
+    restart_after_quit();
+    platform::post_to_main([self] { self->window_->close(); });
+    return Done{};
   };
+  env.updater = updater_.get();
   return env;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "shell/router.h"
 #include "shell/setup.h"
+#include "update/updater.h"
 
 namespace qm::shell {
 
@@ -53,7 +54,7 @@ class RunningApp final : public AppHandle,
   Routes routes_;
   platform::Window* window_ = nullptr;
   ChosenPaths chosen_;
-  std::optional<update::UpdaterRegistration> updater_;
+  std::unique_ptr<update::Updater> updater_;
 };
 
 }  // namespace qm::shell

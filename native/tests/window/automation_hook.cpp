@@ -2,7 +2,8 @@
 // build. It injects the test script named by QM_AUTOMATION_SCRIPT into the
 // page and gives it one extra channel, "quillmoorTest": print a line to
 // stdout, take a screenshot of the window, activate a menu item, read or
-// change the window's geometry.
+// change the window's geometry. It may also point the updater at a local
+// feed (QM_AUTOMATION_UPDATER_*).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -185,6 +186,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
 }  // namespace
 
 void install_automation_hook() {
+  // A local update feed for the update test: its address, the key made for
+  // the test and the test certificate, trusted by this build alone.
+  auto env = [](const char* name) { const char* v = std::getenv(name); return std::string(v ? v : ""); };
+  qm::platform::set_updater_test_settings(
+      {env("QM_AUTOMATION_UPDATER_ENDPOINT"), env("QM_AUTOMATION_UPDATER_PUBKEY"), env("QM_AUTOMATION_UPDATER_CA")});
   qm::platform::set_window_ready_hook([](const qm::platform::WindowParts& parts) {
     g_parts = parts;
     WebKitSettings* s = webkit_web_view_get_settings(parts.web_view);

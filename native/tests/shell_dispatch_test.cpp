@@ -140,7 +140,8 @@ TEST(DispatchRuntime, EveryCallIsAnsweredOnceFromAWorker) {
     ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     Answer a = f.get();
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.error, i % 2 ? "Could not save the connector. Check folder permissions and available space."
+    // The status has no home folder to look in here.
+    EXPECT_EQ(a.error, i % 2 ? "Could not safely read this client\u2019s settings. Check the file or use manual setup."
                              : "Use the bundled scanner on this system.");
   }
   EXPECT_EQ(on_caller.load(), 0);

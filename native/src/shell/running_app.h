@@ -39,6 +39,9 @@ class RunningApp final : public AppHandle,
   // ---- CommandContext
   std::optional<std::filesystem::path> app_data_dir() override;
   DialogService& dialogs() override { return window_->dialogs(); }
+  std::optional<std::filesystem::path> home_dir() override;
+  std::optional<std::filesystem::path> config_dir() override;
+  std::optional<std::string_view> server_script() override;
 
   // ---- PageDialogs
   std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters) override;

@@ -108,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{"assistant_connect", R"({"client": "codex", "mode": "summary", "snapshot": {}})",
                 "invalid args `snapshot` for command `assistant_connect`: invalid type: map, expected a string"},
         ArgCase{"assistant_connect", R"({"client": "claudeCode", "mode": "edit"})", nullptr},
+        ArgCase{"assistant_connect", R"({"client": {"codex": null}, "mode": {"edit": null}})", nullptr},
+        ArgCase{"assistant_connect", R"({"client": "codex", "mode": {"edit": 1}})",
+                "invalid args `mode` for command `assistant_connect`: invalid type: integer `1`, expected unit"},
+        ArgCase{"assistant_connect", R"({"client": {"codex": null, "claude": null}, "mode": "edit"})",
+                "invalid args `client` for command `assistant_connect`: invalid type: map, expected a map with a "
+                "single key"},
+        ArgCase{"assistant_disconnect", R"({"client": "claude-code"})",
+                "invalid args `client` for command `assistant_disconnect`: unknown variant `claude-code`, expected "
+                "one of `codex`, `claude`, `cursor`, `gemini`, `claudeCode`"},
         ArgCase{"assistant_connect", R"({"client": "claude", "mode": "summary", "snapshot": null})", nullptr},
         ArgCase{"assistant_disconnect", R"({"client": true})",
                 "invalid args `client` for command `assistant_disconnect`: invalid type: boolean `true`, expected a "

@@ -14,6 +14,7 @@
 #include "assistants_test_support.h"
 #include "ledger/link_record.h"
 #include "ledger/ledger_messages.h"
+#include "shell/running_app.h"
 
 namespace qm::assistants {
 namespace {
@@ -391,6 +392,14 @@ TEST_F(Connector, NothingInTheSettingsIsEverRun) {
   EXPECT_NE(read_file((ctx.home / ".cursor/mcp.json").string()).find(ctx.node().string()), std::string::npos);
   ASSERT_EQ(said(assistant_disconnect(ctx, Client::Cursor)), "ok");
   EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(CarriedScript, IsTheBuiltServerByteForByte) {
+  const fs::path built = fs::path(__FILE__).parent_path() / "../../assistant-server/dist/quillmoor-mcp.cjs";
+  ASSERT_TRUE(fs::exists(built));
+  auto carried = shell::embedded_server_script();
+  ASSERT_TRUE(carried);
+  EXPECT_TRUE(*carried == read_file(built.string()));
 }
 
 TEST(Records, GrantTextAndGenerations) {

@@ -69,8 +69,7 @@ std::optional<std::filesystem::path> RunningApp::home_dir() { return platform::h
 
 std::optional<std::filesystem::path> RunningApp::config_dir() { return platform::config_home(); }
 
-std::optional<std::string_view> RunningApp::server_script() {
-  // The page's own copy of the script, decompressed once for the whole run.
+std::optional<std::string_view> embedded_server_script() {
   static const std::optional<std::string> script = [] {
     const host::AssetIndex index(host::embedded_assets());
     const host::Asset* asset = index.find("/quillmoor-mcp.cjs");
@@ -79,6 +78,8 @@ std::optional<std::string_view> RunningApp::server_script() {
   if (!script) return std::nullopt;
   return std::string_view(*script);
 }
+
+std::optional<std::string_view> RunningApp::server_script() { return embedded_server_script(); }
 
 std::optional<std::string> RunningApp::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
   return window_->dialogs().open_file(title, filters);

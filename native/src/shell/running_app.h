@@ -16,6 +16,10 @@ namespace qm::shell {
 
 struct AppBuilder;
 
+// The assistant server script as the page embeds it, decompressed once;
+// nullopt when the build carries none.
+std::optional<std::string_view> embedded_server_script();
+
 class RunningApp final : public AppHandle,
                          public CommandContext,
                          public PageDialogs,

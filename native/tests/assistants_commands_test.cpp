@@ -14,6 +14,7 @@
 #include "assistants_test_support.h"
 #include "ledger/link_record.h"
 #include "ledger/ledger_messages.h"
+#include "shell/dispatch.h"
 #include "shell/running_app.h"
 
 namespace qm::assistants {
@@ -392,6 +393,38 @@ TEST_F(Connector, NothingInTheSettingsIsEverRun) {
   EXPECT_NE(read_file((ctx.home / ".cursor/mcp.json").string()).find(ctx.node().string()), std::string::npos);
   ASSERT_EQ(said(assistant_disconnect(ctx, Client::Cursor)), "ok");
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// The page's three commands, through the dispatcher, for every client.
+TEST(ConnectorCommands, ConnectStatusAndDisconnectThroughTheDispatcher) {
+  auto ctx = std::make_shared<ConnectorContext>();
+  auto call = [&](const std::string& name, nlohmann::json payload) {
+    CommandResult out = CommandResult::failure("no answer");
+    shell::CommandCall c{name, std::move(payload), ctx, [&](CommandResult r) { out = std::move(r); }};
+    shell::run_command_task(c);
+    return out;
+  };
+  write_file((ctx->dir.path() / "Home.csv").string(), kLedger);
+  ASSERT_TRUE(ledger::write_ledger_link(*ctx, (ctx->dir.path() / "Home.csv").string()));
+  for (auto name : kClientNames) {
+    auto r = call("assistant_connect", {{"client", name}, {"mode", {{"edit", nullptr}}}, {"snapshot", nullptr}});
+    ASSERT_TRUE(r.ok) << name << ": " << r.error;
+    EXPECT_EQ(r.json_text(), "true");
+  }
+  auto status = call("assistant_status", nlohmann::json::object());
+  ASSERT_TRUE(status.ok) << status.error;
+  std::string expected = "{\"clients\":[";
+  for (auto name : kClientNames) {
+    expected += std::string(name == "codex" ? "" : ",") + "{\"client\":\"" + std::string(name) +
+                "\",\"detected\":true,\"managed\":true,\"blocked\":false,\"mode\":\"edit\",\"issue\":null}";
+  }
+  EXPECT_EQ(status.json_text(), expected + "],\"node\":true}");
+  for (auto name : kClientNames) {
+    auto r = call("assistant_disconnect", {{"client", name}});
+    ASSERT_TRUE(r.ok) << name << ": " << r.error;
+    EXPECT_EQ(r.json_text(), "null");
+  }
+  EXPECT_EQ(call("assistant_status", {}).value["clients"][4]["managed"], false);
 }
 
 TEST(CarriedScript, IsTheBuiltServerByteForByte) {

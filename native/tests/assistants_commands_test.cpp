@@ -91,11 +91,18 @@ TEST_F(Connector, SummaryConnectionOfAJsonClientWritesEveryFileOnce) {
   for (const auto& f : files) before.push_back(stamp(f));
   ASSERT_EQ(said(assistant_connect(ctx, Client::Claude, Mode::Summary, kSnapshot)), "true");
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(stamp(files[i]), before[i]) << files[i];
+  const std::string connected = read_file(claude_settings().string());
 
   EXPECT_EQ(status_text().find("{\"clients\":[{\"client\":\"codex\",\"detected\":false,\"managed\":false,"
                                "\"blocked\":false,\"mode\":null,\"issue\":null},{\"client\":\"claude\",\"detected\":"
                                "true,\"managed\":true,\"blocked\":false,\"mode\":\"summary\",\"issue\":null},"),
             0u);
+
+  // Disconnecting removes the connector's files and only the entry.
+  ASSERT_EQ(said(assistant_disconnect(ctx, Client::Claude)), "ok");
+  EXPECT_TRUE(fs::is_empty(c));
+  EXPECT_EQ(read_file(claude_settings().string()), "{\n  \"mcpServers\": {},\n  \"theme\": \"dark\"\n}\n");
+  EXPECT_NE(connected, read_file(claude_settings().string()));
 }
 
 TEST_F(Connector, ReconnectingKeepsTheGenerationOnlyForTheSameModeAndFile) {

@@ -2,6 +2,11 @@
 // node programs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "assistants/connector_messages.h"
 #include "assistants/node_check.h"
 #include "assistants_test_support.h"
@@ -49,18 +54,24 @@ TEST(NodeVersion, FakeNodePrograms) {
   EXPECT_FALSE(check_node_version(dir.path() / "missing").ok());
 }
 
-TEST(NodeVersion, TheEnvironmentLosesNodeOptionsAndNodePath) {
+TEST(NodeVersion, TheEnvironmentLosesNodeOptionsAndNodePathAndNoDescriptorLeaks) {
   TempDir dir;
+  // A descriptor of this process that is not marked close-on-exec.
+  const int open_fd = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(open_fd, 0);
+  ASSERT_EQ(::dup2(open_fd, 37), 37);
   ::setenv("NODE_OPTIONS", "--require /tmp/evil.js", 1);
   ::setenv("NODE_PATH", "/tmp/evil", 1);
   ::setenv("QM_KEPT", "yes", 1);
   auto node = fake_program(dir.path() / "node",
                            "[ -z \"${NODE_OPTIONS+x}\" ] && [ -z \"${NODE_PATH+x}\" ] && [ \"$QM_KEPT\" = yes ] && "
-                           "echo v22.0.0");
+                           "[ ! -e /proc/$$/fd/37 ] && echo v22.0.0");
   EXPECT_TRUE(check_node_version(node).ok());
   ::unsetenv("NODE_OPTIONS");
   ::unsetenv("NODE_PATH");
   ::unsetenv("QM_KEPT");
+  ::close(37);
+  ::close(open_fd);
 }
 
 TEST(NodeVersion, AHangingNodeIsKilledAtTheTimeLimit) {

@@ -189,6 +189,11 @@ TEST(TomlEntry, CrLfFilesKeepTheirLineEnds) {
   EXPECT_EQ(added->text, before + "\r\n[mcp_servers.quillmoor]\r\ncommand = \"/usr/bin/node\"\r\nargs = [\"" +
                              kScript + "\", \"--managed\"]\r\n");
   EXPECT_EQ(merge_toml_entry(added->text, kScript, std::nullopt)->text, before);
+  // A byte-order mark stays where it is.
+  auto marked = merge_toml_entry("\xEF\xBB\xBF" + before, kScript, kNode);
+  ASSERT_TRUE(marked) << marked.error();
+  EXPECT_EQ(marked->text, "\xEF\xBB\xBF" + added->text);
+  EXPECT_EQ(merge_toml_entry(marked->text, kScript, std::nullopt)->text, "\xEF\xBB\xBF" + before);
 }
 
 TEST(TomlEntry, AManagedEntryKeepsItsPlaceAndForm) {
@@ -203,6 +208,15 @@ TEST(TomlEntry, AManagedEntryKeepsItsPlaceAndForm) {
   auto removed = merge_toml_entry(dotted, kScript, std::nullopt);
   ASSERT_TRUE(removed) << removed.error();
   EXPECT_EQ(removed->text, "[mcp_servers]\nother.command = \"x\"\n");
+
+  // A header table: only the command's value changes, wherever it stands.
+  const std::string header = "[mcp_servers.\"quillmoor\"] # ours\n\tcommand\t=\t'/opt/nöde'  # née\nargs = [\n  \"" +
+                             kScript + "\",\n  \"--managed\",\n]\n";
+  auto refreshed = merge_toml_entry(header, kScript, kNode);
+  ASSERT_TRUE(refreshed) << refreshed.error();
+  EXPECT_EQ(refreshed->text, "[mcp_servers.\"quillmoor\"] # ours\n\tcommand\t=\t\"/usr/bin/node\"  # née\nargs = [\n  \"" +
+                                 kScript + "\",\n  \"--managed\",\n]\n");
+  EXPECT_EQ(outcome(merge_toml_entry(header, kScript, std::nullopt)), "present|");
 
   // Our entry alone under an implicit server table: removing leaves no trace.
   const std::string only = "model = 1\n\n" + kBlock + "\n# end\n";

@@ -28,35 +28,32 @@ using platform::UniqueFd;
 
 constexpr std::size_t kOutputCap = 64 * 1024;
 
-// The Unicode white-space characters other than ASCII ones, as UTF-8.
-constexpr std::array<std::string_view, 17> kWideSpaces = {
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE3\x80\x80"};
-constexpr std::array<std::string_view, 2> kMoreSpaces = {"\xE2\x80\xAF", "\xE2\x81\x9F"};
+// The Unicode white-space characters beyond ASCII, as UTF-8.
+constexpr std::array<std::string_view, 19> kWideSpaces = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+    "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
 
+// Cuts white space (ASCII and Unicode) from both ends.
 std::string_view trim(std::string_view s) {
-  auto strip = [&](bool front) {
-    while (!s.empty()) {
-      const char c = front ? s.front() : s.back();
-      if (c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1C' || c == '\x1D' || c == '\x1E' || c == '\x1F') {
-        front ? s.remove_prefix(1) : s.remove_suffix(1);
-        continue;
-      }
-      bool cut = false;
-      auto try_cut = [&](std::string_view w) {
-        if (!cut && (front ? s.starts_with(w) : s.ends_with(w))) {
-          front ? s.remove_prefix(w.size()) : s.remove_suffix(w.size());
-          cut = true;
-        }
-      };
-      for (auto w : kWideSpaces) try_cut(w);
-      for (auto w : kMoreSpaces) try_cut(w);
-      if (!cut) break;
+  auto cut_one = [&](bool front) {
+    const char c = front ? s.front() : s.back();
+    if (c == ' ' || (c >= '\t' && c <= '\r')) {
+      front ? s.remove_prefix(1) : s.remove_suffix(1);
+      return true;
     }
+    for (auto w : kWideSpaces) {
+      if (front ? s.starts_with(w) : s.ends_with(w)) {
+        front ? s.remove_prefix(w.size()) : s.remove_suffix(w.size());
+        return true;
+      }
+    }
+    return false;
   };
-  strip(true);
-  strip(false);
+  while (!s.empty() && cut_one(true)) {
+  }
+  while (!s.empty() && cut_one(false)) {
+  }
   return s;
 }
 

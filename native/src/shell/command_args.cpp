@@ -61,16 +61,28 @@ std::optional<bool> ArgReader::boolean(const std::string& key) {
   return v->get<bool>();
 }
 
-std::optional<std::string> ArgReader::one_of(const std::string& key, const std::vector<std::string_view>& names) {
+std::optional<std::size_t> ArgReader::variant(const std::string& key, std::span<const std::string_view> names) {
   const auto* v = lookup(key);
   if (!v) return std::nullopt;
-  if (!v->is_string()) {
+  std::string name;
+  if (v->is_string()) {
+    name = v->get<std::string>();
+  } else if (v->is_object()) {
+    if (v->size() != 1) {
+      refuse(key, "invalid type: map, expected a map with a single key");
+      return std::nullopt;
+    }
+    if (!v->begin().value().is_null()) {
+      refuse(key, "invalid type: " + describe_json_value(v->begin().value()) + ", expected unit");
+      return std::nullopt;
+    }
+    name = v->begin().key();
+  } else {
     refuse(key, "invalid type: " + describe_json_value(*v) + ", expected a string");
     return std::nullopt;
   }
-  const auto s = v->get<std::string>();
-  for (auto n : names) {
-    if (s == n) return s;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (name == names[i]) return i;
   }
   std::string expected;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -79,7 +91,7 @@ std::optional<std::string> ArgReader::one_of(const std::string& key, const std::
     expected += names[i];
     expected += '`';
   }
-  refuse(key, "unknown variant `" + s + "`, expected one of " + expected);
+  refuse(key, "unknown variant `" + name + "`, expected one of " + expected);
   return std::nullopt;
 }
 

@@ -68,6 +68,22 @@ std::optional<std::filesystem::path> RunningApp::app_data_dir() {
   return dir;
 }
 
+std::optional<std::filesystem::path> RunningApp::home_dir() { return platform::home_folder(); }
+
+std::optional<std::filesystem::path> RunningApp::config_dir() { return platform::config_home(); }
+
+std::optional<std::string_view> embedded_server_script() {
+  static const std::optional<std::string> script = [] {
+    const host::AssetIndex index(host::embedded_assets());
+    const host::Asset* asset = index.find("/quillmoor-mcp.cjs");
+    return asset ? host::decompress(*asset) : std::nullopt;
+  }();
+  if (!script) return std::nullopt;
+  return std::string_view(*script);
+}
+
+std::optional<std::string_view> RunningApp::server_script() { return embedded_server_script(); }
+
 std::optional<std::string> RunningApp::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
   return window_->dialogs().open_file(title, filters);
 }

@@ -138,6 +138,36 @@ describe("checks of a linked file", () => {
     expect(linked.problem).toBe("");
   });
 
+  it("ticks every 15 s while visible, while hidden only when not checked; stopping ends it", async () => {
+    const { linked, shell } = await start({ linked: true });
+    await afterCheck();
+    let visibility: DocumentVisibilityState = "visible";
+    const restore = Object.getOwnPropertyDescriptor(document, "visibilityState");
+    Object.defineProperty(document, "visibilityState", { get: () => visibility, configurable: true });
+    try {
+      shell.calls.length = 0;
+      await settle(15_000);
+      expect(shell.calls).toEqual(["ledger_read"]);
+      visibility = "hidden";
+      document.dispatchEvent(new Event("visibilitychange"));
+      await settle(15_000);
+      expect(shell.calls).toHaveLength(1);
+      linked.checked = false;
+      await settle(15_000);
+      expect(shell.calls).toHaveLength(2);
+      stop!();
+      stop = undefined;
+      visibility = "visible";
+      document.dispatchEvent(new Event("visibilitychange"));
+      window.dispatchEvent(new Event("focus"));
+      await settle(30_000);
+      expect(shell.calls).toHaveLength(2);
+    } finally {
+      if (restore) Object.defineProperty(document, "visibilityState", restore);
+      else delete (document as { visibilityState?: unknown }).visibilityState;
+    }
+  });
+
   it("writes changes made within 450 ms once, with the file's fingerprint as expected", async () => {
     const { budget, linked, shell } = await start({ linked: true });
     await afterCheck();
@@ -434,6 +464,29 @@ describe("pick and accept", () => {
 });
 
 describe("two windows over one storage", () => {
+  it("an offer dropped in one window keeps the link that the other window made meanwhile", async () => {
+    const { linked, shell } = await start();
+    const other = otherWindow();
+    const second = other.run(() => {
+      const page = { budget: useBudgetStore(), linked: useLinkedLedgerStore() };
+      void useWorkspaceStore().init();
+      return page;
+    });
+    const stopSecond = other.run(() => second.linked.monitor());
+    shell.answer = () => ({ name: "Shared.csv", text: writeLedgerCsv(second.budget.data) });
+    await second.linked.pick(false);
+    expect(second.linked.preview).not.toBeNull();
+    shell.answer = () => ({ name: "Mine.csv", text: "" });
+    await linked.pick(true);
+    expect(linked.file?.name).toBe("Mine.csv");
+    addExpense(second.budget, "There");
+    await settle();
+    stopSecond();
+    expect(second.linked.preview).toBeNull();
+    expect(shell.record).toBe(true);
+  });
+
+
   it("once one window moves the stored link, the other's next check or pick asks for a reload", async () => {
     const { budget, linked, shell } = await start({ linked: true });
     await afterCheck();

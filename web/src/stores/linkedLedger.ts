@@ -185,7 +185,8 @@ export const useLinkedLedgerStore = defineStore("linked-ledger", () => {
   function dropPreview(): void {
     if (!preview.value) return;
     preview.value = null;
-    if (file.value) return;
+    // A link made meanwhile, here or in another window, keeps its record.
+    if (file.value || readLinkState() !== null) return;
     forgetLedgerFile().catch(() => {
       if (!file.value) problem.value = forgetFailedMessage;
     });

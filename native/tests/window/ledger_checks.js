@@ -89,6 +89,7 @@
     check("the file is not overwritten in a conflict", (await fileText()) === theirs);
     const ours = budget.data.transactions.map((t) => t.description).sort();
     check("the budget is not overwritten in a conflict", JSON.stringify(ours) === JSON.stringify(["Outside coffee", "Window bread"]), ours);
+    await test({ op: "screenshot", path: "__SHOT__" });
     check("the file's version is offered", !!button("Use file version") && panelText().includes("1 transactions"), panelText());
 
     // Disconnect keeps both sides.

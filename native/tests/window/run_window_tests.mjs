@@ -177,7 +177,7 @@ try {
     const otherText = "Date,Description,Amount\r\n2025-03-01,Coffee,3.00\r\n";
     writeFileSync(other, otherText);
     const script = join(work, "ledger_checks.js");
-    writeFileSync(script, readFileSync(join(here, "ledger_checks.js"), "utf8").replace("__CSV__", csv).replace("__OTHER__", other));
+    writeFileSync(script, readFileSync(join(here, "ledger_checks.js"), "utf8").replace("__CSV__", csv).replace("__OTHER__", other).replace("__SHOT__", join(artifacts, "ledger-conflict.png")));
     let lastRewrite = "";
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },

@@ -317,8 +317,10 @@ describe("checks of a linked file", () => {
     await afterCheck();
     addExpense(budget, "Ours");
     const release = shell.hold("ledger_read");
-    await settle(460);
+    // The check is held at its read: wait for the delay only, not for it to end.
+    await vi.advanceTimersByTimeAsync(460);
     expect(linked.busy).toBe(true);
+    expect(shell.calls.at(-1)).toBe("ledger_read");
     await linked.disconnect();
     release();
     await settle();

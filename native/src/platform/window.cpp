@@ -3,17 +3,23 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 #include "config/permissions.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
+#include "platform/main_thread.h"
 #include "platform/page_scheme.h"
 #include "platform/test_hook.h"
 
 namespace qm::platform {
 namespace {
+
+// The window whose loop runs, for a close asked from another thread.
+std::atomic<bool> g_close_requested{false};
+std::atomic<GtkWindow*> g_running_window{nullptr};
 
 // Navigation: only the page's own origin, no new windows.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -200,8 +206,19 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
   const std::string page = config::dev_server_url().empty() ? std::string(config::kPageOrigin) + "/"
                                                               : std::string(config::dev_server_url());
   webkit_web_view_load_uri(web_view_, page.c_str());
+  g_running_window = window_;
+  // A close asked for before the loop ran (a signal during start-up).
+  if (g_close_requested) gtk_window_close(window_);
   gtk_main();
+  g_running_window = nullptr;
   return out;
+}
+
+void request_window_close() {
+  g_close_requested = true;
+  post_to_main([] {
+    if (GtkWindow* w = g_running_window.load()) gtk_window_close(w);
+  });
 }
 
 RunOutcome run_window(WindowSpec spec, const std::function<Result<Done>(Window&)>& setup) {

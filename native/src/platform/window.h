@@ -72,6 +72,10 @@ class Window {
   std::map<std::string, GtkWidget*> menu_items_;
 };
 
+// Closes the program's window as its close button does, from any thread; a
+// window not yet running closes as soon as its loop would start.
+void request_window_close();
+
 // Opens the display, makes the window of `spec` and runs it (see
 // Window::run). The window lives until the process ends: workers may still
 // hold it.

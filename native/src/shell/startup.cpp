@@ -10,6 +10,7 @@
 
 #include "ledger/write_drain.h"
 #include "platform/window.h"
+#include "shell/exit_signals.h"
 #include "shell/running_app.h"
 
 namespace qm::shell {
@@ -93,6 +94,9 @@ int run_application() {
 }
 
 int start_program() {
+  // A signal closes the window like its close button: the loop ends and the
+  // steps after it (the drain of ledger writes) run before the process ends.
+  install_exit_signals([](int) { platform::request_window_close(); });
   try {
     return run_application();
   } catch (const std::exception& e) {

@@ -88,8 +88,10 @@ int run_application() {
     std::fprintf(stderr, "error while running the application: %s\n", outcome.run_error->c_str());
     return 101;
   }
-  // The window closed: let ledger writes still in flight end first.
+  // The loop ended (the window closed, or a restart): let ledger writes in
+  // flight end, and the web view's storage take the page's last changes.
   ledger::drain_ledger_writes(std::chrono::seconds(2));
+  platform::wait_for_page_storage(std::chrono::seconds(2));
   return 0;
 }
 

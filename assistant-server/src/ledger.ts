@@ -1,5 +1,5 @@
 // Loading the linked CSV for one tool call.
-import { fingerprint, guardedRead, LEDGER_LIMIT } from "./files";
+import { fingerprint, guardedRead, LEDGER_LIMIT, oneLedgerReadAtATime } from "./files";
 import { readLedgerCsv, type BudgetDocument } from "./core";
 
 export interface LoadedLedger {
@@ -11,8 +11,15 @@ export interface LoadedLedger {
   version: string;
 }
 
-export async function loadLedger(csvPath: string): Promise<LoadedLedger> {
-  const raw = await guardedRead(csvPath, LEDGER_LIMIT);
-  const data = readLedgerCsv(raw);
-  return { raw, data, version: fingerprint(raw) };
+/**
+ * Reads and checks the CSV. Loads run one at a time in the process (with the
+ * other reads of the CSV), so however many calls arrive at once, only one
+ * file's text and its budget are being built at any moment.
+ */
+export function loadLedger(csvPath: string): Promise<LoadedLedger> {
+  return oneLedgerReadAtATime(async () => {
+    const raw = await guardedRead(csvPath, LEDGER_LIMIT);
+    const data = readLedgerCsv(raw);
+    return { raw, data, version: fingerprint(raw) };
+  });
 }

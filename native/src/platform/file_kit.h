@@ -75,6 +75,7 @@ struct ReadOptions {
   bool missing_is_absent = false;  // no entry gives an absent FileRead, not Missing
   bool exact_size = false;         // the bytes read must number the size looked up
   Encoding encoding = Encoding::Bytes;
+  int swap_retries = 0;            // looks again this often when the name was replaced meanwhile
 };
 
 struct FileRead {

@@ -13,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/test_hook.h"
 #include "platform/window.h"
+#include "shell/exit_signals.h"
 #include "shell/running_app.h"
 
 namespace qm::shell {
@@ -97,8 +98,10 @@ int run_application() {
     std::fprintf(stderr, "error while running the application: %s\n", outcome.run_error->c_str());
     return 101;
   }
-  // The window closed: let ledger writes still in flight end first.
+  // The loop ended (the window closed, or a restart): let ledger writes in
+  // flight end, and the web view's storage take the page's last changes.
   ledger::drain_ledger_writes(std::chrono::seconds(2));
+  platform::wait_for_page_storage(std::chrono::seconds(2));
   return 0;
 }
 
@@ -109,6 +112,9 @@ std::atomic<bool> restart_pending{false};
 void restart_after_quit() { restart_pending = true; }
 
 int start_program() {
+  // A signal closes the window like its close button: the loop ends and the
+  // steps after it (the drain of ledger writes) run before the process ends.
+  install_exit_signals([](int) { platform::request_window_close(); });
   try {
     int status = run_application();
     if (status == 0 && restart_pending) {

@@ -1,9 +1,9 @@
 // Automation for the window tests, linked only into the quillmoor-automation
 // build. It injects the test script named by QM_AUTOMATION_SCRIPT into the
 // page and gives it one extra channel, "quillmoorTest": print a line to
-// stdout, take a screenshot of the window, activate a menu item, read or
-// change the window's geometry. It may also point the updater at a local
-// feed (QM_AUTOMATION_UPDATER_*).
+// stdout, take a screenshot of the window, activate a menu item, press the
+// window's close button, read or change the window's geometry. It may also
+// point the updater at a local feed (QM_AUTOMATION_UPDATER_*).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -111,6 +111,19 @@ void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
           },
           item);
     }
+  } else if (op == "close-button") {
+    // What the window manager's close button sends: a delete event.
+    reply_json(reply, value, nullptr);
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          GdkEvent* ev = gdk_event_new(GDK_DELETE);
+          ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(g_parts.window))));
+          ev->any.send_event = TRUE;
+          gtk_main_do_event(ev);
+          gdk_event_free(ev);
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   } else if (op == "geometry") {
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(g_parts.web_view), &a);

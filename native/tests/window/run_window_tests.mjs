@@ -362,6 +362,31 @@ try {
     }
   }
 
+  // 2d. A change saved just before the window closes survives the next
+  // start, whichever way the window closed: each start reports what the one
+  // before saved, saves anew and closes at once.
+  {
+    const home = join(work, "close-after-save");
+    mkdirSync(home, { recursive: true });
+    const page = readFileSync(join(here, "close_after_save.js"), "utf8");
+    let last = null;
+    for (const method of ["menu", "button", "sigterm", "menu"]) {
+      const token = randomUUID();
+      const script = join(work, `close_${method}.js`);
+      writeFileSync(script, page.replace("__CONFIG__", JSON.stringify({ count: 1, token, method, delay: 0 })));
+      const run = await runProgram(automation, {
+        env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
+        onLine: (msg, child) => {
+          if (msg.saved && method === "sigterm") child.kill("SIGTERM");
+        },
+      });
+      const seen = run.lines.find((l) => l.saved) ?? {};
+      if (last) report(`a change saved just before closing by ${last.method} survives the next start`, seen.seen === last.token && seen.probe === last.token, seen);
+      report(`closing by ${method} right after a save ends with status 0`, run.code === 0 && !seen.error, { code: run.code, signal: run.signal, error: seen.error });
+      last = { method, token };
+    }
+  }
+
   // 3. No display: one line on stderr, status 101.
   {
     const env = baseEnv("", join(work, "nodisplay"));

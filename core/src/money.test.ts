@@ -63,10 +63,16 @@ describe("toCents against the decimal shift of the shortest text", () => {
       const whole = Math.floor(random() * scale);
       amounts.push(whole / 100, (whole * 10 + 5) / 1000, random() * scale, -whole / 100, -(whole * 10 + 5) / 1000);
     }
+    // One comparison over every amount: a hundred thousand separate
+    // assertions made this test slow on a busy machine.
+    const differing: [number, number, number][] = [];
     for (const amount of amounts) {
       if (Math.abs(amount) >= 90_071_992_547_409.92) continue;
-      expect([amount, toCents(amount)]).toEqual([amount, shifted(amount)]);
+      const cents = toCents(amount);
+      const expected = shifted(amount);
+      if (!Object.is(cents, expected)) differing.push([amount, cents, expected]);
     }
+    expect(differing).toEqual([]);
   });
 });
 

@@ -36,6 +36,19 @@ describe("CategoryEditDialog", () => {
     expect(() => confirm.run()).toThrow("Move the entries and schedules in this category before deleting it.");
   });
 
+  it("reports a category removed while the dialog was open instead of an update", async () => {
+    const budget = useBudgetStore();
+    budget.loadFromLocalStorage();
+    const added = useCategoryStore().addCategory({ name: "Pets", type: "expense", color: "#112233" });
+    const wrapper = mountDialog({ type: "category", category: added });
+    useCategoryStore().deleteCategory(added.id);
+    await wrapper.find("input[type=text]").setValue("Pet care");
+    await wrapper.find("form").trigger("submit");
+    expect(wrapper.find("[role=alert]").text()).toBe("This entry no longer exists.");
+    expect(useWorkspaceStore().modal).toMatchObject({ type: "category" });
+    expect(budget.data.categories.some((c) => c.name === "Pet care")).toBe(false);
+  });
+
   it("starts a new savings category without a limit field", () => {
     useBudgetStore().loadFromLocalStorage();
     const wrapper = mountDialog({ type: "category", kind: "savings" });

@@ -186,12 +186,12 @@ TEST_F(UpdaterTest, RefusedFeedsGiveTheirTextAndOlderOrEqualVersionsGiveNothing)
   EXPECT_EQ(check(server.url("/huge")), kFeedUnreadable);
   EXPECT_EQ(check(server.url("/silent")), kFeedUnreadable);
   EXPECT_EQ(check(server.url("/valid"), true), kFeedUnreadable);  // the system's store does not know the test certificate
-  EXPECT_EQ(check(server.url("/other-target")), kNoPackageForTarget);
   EXPECT_EQ(check(server.url("/http-package")), kFeedUnreadable);
   EXPECT_EQ(check(server.url("/not-semver")), kFeedUnreadable);
   EXPECT_EQ(check(server.url("/missing")), kFeedUnreadable);
   EXPECT_EQ(check(server.url("/older")), "nothing");
   EXPECT_EQ(check(server.url("/equal")), "nothing");
+  EXPECT_EQ(check(server.url("/other-target")), "nothing");  // a newer release, but not for this system
   EXPECT_EQ(check(server.url("/pre-release")), "nothing");
   EXPECT_EQ(check(server.url("/valid")), "update 1.0.5");
   expect_untouched();

@@ -29,7 +29,8 @@ Result<std::optional<ReleaseInfo>> read_feed(const std::string& text, const std:
   auto platforms = feed.find("platforms");
   if (platforms == feed.end() || !platforms->is_object()) return R::fail(kFeedUnreadable);
   auto target = platforms->find(kTarget);
-  if (target == platforms->end()) return R::fail(kNoPackageForTarget);
+  // A release without a package for this system is no newer version here.
+  if (target == platforms->end()) return std::optional<ReleaseInfo>();
   if (!target->is_object()) return R::fail(kFeedUnreadable);
   auto url = target->find("url");
   auto signature = target->find("signature");

@@ -23,7 +23,8 @@ struct ReleaseInfo {
   std::string signature;        // Base64 of the package's minisign signature
 };
 
-// Nothing when the feed's version is not strictly newer than `current`;
+// Nothing when the feed's version is not strictly newer than `current`, or
+// when the release has no package for this system;
 // the sentence of the fault when the feed is not a valid one.
 Result<std::optional<ReleaseInfo>> read_feed(const std::string& text, const std::string& current);
 

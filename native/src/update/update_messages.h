@@ -12,7 +12,6 @@ inline constexpr const char* kNoSignedVersion =
     "The update signature does not specify the version it was signed for, which `requireSignedVersion` requires. "
     "Re-sign and re-publish this release, or disable `requireSignedVersion`.";
 inline constexpr const char* kInstallFailed = "Failed to install package";
-inline constexpr const char* kNoPackageForTarget = "The release feed has no package for this system (linux-x86_64).";
 inline constexpr const char* kDownloadFailed = "Could not download the update. Try again when you're online.";
 inline constexpr const char* kSignatureNotBase64 = "The update signature is not valid Base64.";
 inline constexpr const char* kSignatureUnreadable = "The update signature is not a minisign signature.";

@@ -155,6 +155,22 @@ describe("Settings update check", () => {
     expect(calls.map((c) => c.cmd)).toEqual(["plugin:updater|check"]);
   });
 
+  it("offers nothing from a check that ends after the page was left, and releases it", async () => {
+    let answer!: (value: unknown) => void;
+    const calls = fakeBridge({ "plugin:updater|check": () => new Promise((resolve) => (answer = resolve)) });
+    const { wrapper, workspace } = await mountSettings();
+    await checkButton(wrapper).trigger("click");
+    await flushPromises();
+    wrapper.unmount();
+    answer(release);
+    await flushPromises();
+    expect(workspace.modal).toBeNull();
+    expect(calls).toEqual([
+      { cmd: "plugin:updater|check", args: { timeout: 20000 } },
+      { cmd: "plugin:resources|close", args: { rid: 4 } },
+    ]);
+  });
+
   it("shows the install hints instead of the check outside the desktop program", async () => {
     const { wrapper } = await mountSettings();
     expect(wrapper.find("h2#version-heading").text()).toBe("Quillmoor 1.0.4");

@@ -178,6 +178,21 @@ try {
     report("receipt checks finished", run.lines.some((l) => l.done), run.stderr.slice(-1500));
   }
 
+  // 1d. The Personal AI page: the manual setup saves the server script
+  // through the native save dialog, byte for byte the built one.
+  {
+    const home = join(work, "connect");
+    const saved = join(home, "private", "quillmoor-mcp.cjs");
+    mkdirSync(dirname(saved), { recursive: true });
+    const script = join(work, "connect_checks.js");
+    writeFileSync(script, readFileSync(join(here, "connect_checks.js"), "utf8").replaceAll("__FILE__", saved));
+    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script } });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("connect checks finished", run.lines.some((l) => l.done), run.stderr.slice(-1500));
+    const built = readFileSync(join(root, "assistant-server/dist/quillmoor-mcp.cjs"));
+    report("the saved server script is the built one, byte for byte", existsSync(saved) && readFileSync(saved).equals(built), existsSync(saved) ? readFileSync(saved).length : "missing");
+  }
+
   // 2. Local storage survives a restart, also under another executable name;
   // arguments change nothing.
   {

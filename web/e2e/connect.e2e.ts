@@ -219,11 +219,23 @@ describe("summary and manual setup", () => {
     await context.close();
   });
 
-  it("saves the server script byte for byte, and refuses the page served in its place", async () => {
+  it("shows the posted totals, saves the snapshot and the server script byte for byte, and refuses the page served in its place", async () => {
     const page = await openPage({
       assistant_status: { ok: mixed },
       "plugin:dialog|save": { ok: "/home/sam/ai/quillmoor-mcp.cjs" },
     });
+    const totals = (await page.locator(".summary-totals").innerText()).replace(/\s+/g, " ").trim();
+    expect(totals).toBe("Posted totals · March 2025 Income $3,324.50 Spent $2,192.07 Set aside $350.00 Available $782.43");
+    await page.getByLabel("Include six months of totals").check();
+    await page.getByRole("button", { name: "Save snapshot" }).click();
+    await page.waitForFunction(() => (window as any).__bridgeCalls.some((c: any) => c.cmd === "plugin:fs|write_text_file"));
+    const snapshotSave = (await bridgeCalls(page)).filter((c) => c.cmd.startsWith("plugin:dialog") || c.cmd.startsWith("plugin:fs"));
+    expect(snapshotSave[0]?.args).toEqual({ options: { defaultPath: "quillmoor-summary.json", filters: [{ name: "Quillmoor", extensions: ["json"] }] } });
+    const snapshotText = (snapshotSave[1]?.args as { text: string }).text;
+    expect(JSON.parse(snapshotText).history).toHaveLength(6);
+    expect(snapshotText).toBe(JSON.stringify(JSON.parse(snapshotText), null, 2));
+    await page.evaluate(() => ((window as any).__bridgeCalls.length = 0));
+
     await page.getByText("Advanced setup · local MCP").click();
     await page.getByRole("button", { name: "Save MCP connector" }).click();
     await page.waitForFunction(() => (window as any).__bridgeCalls.some((c: any) => c.cmd === "plugin:fs|write_text_file"));

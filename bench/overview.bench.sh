@@ -4,8 +4,5 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 cd "$root"
-if [ ! -f dist/index.html ]; then
-  echo "overview bench: dist/index.html is missing; run 'make build-web' first" >&2
-  exit 1
-fi
+require_dist overview
 "$bench_node" bench/overview.bench.mjs

@@ -1,5 +1,7 @@
 // The shared model code the server is built with, gathered in one place.
 export {
+  categoryInUse,
+  categoryNameTaken,
   categorySchema,
   newId,
   recurringTransactionSchema,

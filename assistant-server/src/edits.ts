@@ -2,6 +2,8 @@
 // the CSV. The whole batch succeeds or is refused; the given document is
 // never changed.
 import {
+  categoryInUse,
+  categoryNameTaken,
   categorySchema,
   checkLedgerEntries,
   matchPayments,
@@ -84,11 +86,7 @@ function putCategory(doc: BudgetDocument, change: BudgetChange & { values: objec
   if (category.type !== "expense" && (category.budgetLimit != null || category.rollover === true)) {
     throw new UserError(LIMITS_ON_EXPENSES);
   }
-  const name = category.name.toLowerCase();
-  const twin = doc.categories.some(
-    (other) => other.id !== category.id && other.type === category.type && other.name.toLowerCase() === name,
-  );
-  if (twin) throw new UserError(CATEGORY_EXISTS);
+  if (categoryNameTaken(doc.categories, category)) throw new UserError(CATEGORY_EXISTS);
   return { ...doc, categories: put(doc.categories, category) };
 }
 
@@ -152,10 +150,7 @@ function applyOne(doc: BudgetDocument, change: BudgetChange): BudgetDocument {
       return putCategory(doc, change, findRecord(doc.categories, change.id));
     case "delete_category": {
       findRecord(doc.categories, change.id);
-      const used =
-        doc.transactions.some((entry) => entry.category === change.id) ||
-        doc.recurringTransactions.some((entry) => entry.category === change.id);
-      if (used) throw new UserError(CATEGORY_IN_USE);
+      if (categoryInUse(doc, change.id)) throw new UserError(CATEGORY_IN_USE);
       return { ...doc, categories: without(doc.categories, change.id) };
     }
     case "delete_transaction":

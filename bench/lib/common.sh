@@ -31,3 +31,11 @@ run_ts() {
   bundle_ts "$entry" "$outfile"
   "$node" "$outfile"
 }
+
+# require_dist NAME: stops the bench NAME when the built page is missing.
+require_dist() {
+  if [ ! -f "$root/dist/index.html" ]; then
+    echo "$1 bench: dist/index.html is missing; run 'make build-web' first" >&2
+    exit 1
+  fi
+}

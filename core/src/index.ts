@@ -10,6 +10,7 @@ export * from "./limits";
 export * from "./repair";
 export * from "./recurrence";
 export * from "./totals";
+export * from "./categoryRules";
 export * from "./example";
 export * from "./hash";
 
@@ -28,3 +29,10 @@ export * from "./receipts/index";
 // Summary snapshot
 // (summary)
 export * from "./summary";
+
+// Backup, schedules CSV, household and bank import, the import merge
+// (imports)
+export * from "./backup";
+export * from "./schedulesCsv";
+export * from "./householdCsv";
+export * from "./merge";

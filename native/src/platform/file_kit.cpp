@@ -233,6 +233,7 @@ Result<Done> replace_file_at(int dir, const std::string& name, std::string_view 
       // own ownership is the normal case.
     }
   }
+  if (o.exact_mode && ::fchmod(tmp.get(), *o.exact_mode) != 0) return fail(FileFault::WriteFailed);
   if (!tmp.reset()) return fail(FileFault::WriteFailed);
   if (o.recheck && existing) {
     // Narrow the window in which another program could slip a change in

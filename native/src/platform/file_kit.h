@@ -103,6 +103,7 @@ struct ReplaceOptions {
   Keep keep = Keep::Nothing;           // what a replaced file passes to its successor
   Overwrite overwrite = Overwrite::Replace;
   bool refuse_read_only = false;       // ReadOnly where the file to replace may not be written
+  std::optional<mode_t> exact_mode;    // when set, the new file gets exactly this mode
   // When set, the target is read again with these rules once the new bytes
   // are on disk, `still_expected` must accept what it holds, and its identity
   // (device, inode, size, modification time) must be unchanged just before

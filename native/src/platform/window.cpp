@@ -204,6 +204,10 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
   return out;
 }
 
+void Window::close() {
+  if (window_) gtk_window_close(window_);
+}
+
 RunOutcome run_window(WindowSpec spec, const std::function<Result<Done>(Window&)>& setup) {
   program_path();  // remembered before an update can replace the file
   // No command-line argument reaches GTK: the program takes no options.

@@ -52,6 +52,10 @@ class Window {
   // Any thread; each dialog is shown on the main thread.
   WindowDialogs& dialogs() { return dialogs_; }
 
+  // Closes the window as its close button does, which ends the event loop
+  // (main thread).
+  void close();
+
   // Makes the window, runs `setup` once, loads the page and runs the event
   // loop until the window closes.
   RunOutcome run(const std::function<Result<Done>(Window&)>& setup);

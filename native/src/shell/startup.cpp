@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <exception>
 
 #include "ledger/write_drain.h"
+#include "platform/desktop.h"
+#include "platform/test_hook.h"
 #include "platform/window.h"
 #include "shell/running_app.h"
 
@@ -41,7 +44,14 @@ AppBuilder make_app_builder() {
   b.command_handler = [](CommandCall call) { return dispatch_command(std::move(call)); };
   b.services = {"dialog", "fs", "process", "opener"};
   b.opener_link_script = true;
-  b.setup_hook = [](AppHandle& app) { return setup_application(app, config::updater_settings()); };
+  b.setup_hook = [](AppHandle& app) {
+    auto settings = config::updater_settings();
+    // Only the window-test build sets these.
+    const auto& test = platform::updater_test_settings();
+    if (!test.endpoint.empty()) settings.endpoints = {test.endpoint};
+    if (!test.pubkey.empty()) settings.pubkey = test.pubkey;
+    return setup_application(app, settings);
+  };
   return b;
 }
 
@@ -92,9 +102,24 @@ int run_application() {
   return 0;
 }
 
+namespace {
+std::atomic<bool> restart_pending{false};
+}  // namespace
+
+void restart_after_quit() { restart_pending = true; }
+
 int start_program() {
   try {
-    return run_application();
+    int status = run_application();
+    if (status == 0 && restart_pending) {
+      // The loop has ended the ordinary way (writes drained, storage kept):
+      // start the program's file, as remembered at start-up, in this process.
+      const std::string& exe = platform::program_path();
+      if (!exe.empty()) platform::exec_program(exe);
+      std::fprintf(stderr, "Could not restart Quillmoor.\n");
+      return 101;
+    }
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());
   } catch (...) {

@@ -4,7 +4,7 @@
 // use, no deletion while entries or schedules refer to a category.
 import { defineStore } from "pinia";
 import { computed } from "vue";
-import { categorySchema, newId } from "@core";
+import { categoryInUse, categoryNameTaken, categorySchema, newId } from "@core";
 import type { Category, EntryType } from "@core";
 import { useBudgetStore } from "./budget";
 
@@ -24,8 +24,7 @@ export const useCategoryStore = defineStore("category", () => {
   }
 
   function used(id: string): boolean {
-    const doc = budget.data;
-    return doc.transactions.some((t) => t.category === id) || doc.recurringTransactions.some((r) => r.category === id);
+    return categoryInUse(budget.data, id);
   }
 
   function getCategoryById(id: string): Category | undefined {
@@ -40,10 +39,7 @@ export const useCategoryStore = defineStore("category", () => {
   function save(input: unknown): Category {
     const category = categorySchema.parse(input) as Category;
     const doc = budget.data;
-    const lower = category.name.toLowerCase();
-    if (doc.categories.some((c) => c.id !== category.id && c.type === category.type && c.name.toLowerCase() === lower)) {
-      throw new Error(duplicateCategoryMessage);
-    }
+    if (categoryNameTaken(doc.categories, category)) throw new Error(duplicateCategoryMessage);
     const index = doc.categories.findIndex((c) => c.id === category.id);
     const existing = index >= 0 ? doc.categories[index] : undefined;
     if (existing && existing.type !== category.type && used(category.id)) throw new Error(typeInUseMessage);

@@ -1,0 +1,105 @@
+// Shared parts of the page benches against the built page (dist/) in
+// headless Chromium: the bench budget from bench/overview.bench.fixture.ts, a
+// local server for dist/, a context whose local storage is an in-memory object
+// (a 50,000-entry budget is larger than Chromium's local-storage quota; the
+// commit still serialises and writes the whole document on every save), and
+// the figures' formatting.
+import { build } from "esbuild";
+import { createServer } from "node:http";
+import { readFile, stat } from "node:fs/promises";
+import { extname, join, normalize, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const root = fileURLToPath(new URL("../..", import.meta.url));
+const dist = join(root, "dist");
+export const today = "2025-03-10";
+export const now = new Date("2025-03-10T10:00:00-04:00");
+// Generous waits: a loaded machine must slow the figures, not end the run.
+export const waitMs = 120_000;
+
+/** The stored text of the bench budget with `count` transactions. */
+export async function benchBudgetText(count) {
+  const fixture = await build({
+    entryPoints: [join(root, "bench/overview.bench.fixture.ts")],
+    bundle: true,
+    write: false,
+    format: "esm",
+    platform: "node",
+    absWorkingDir: root,
+    alias: { "@core": join(root, "core/src/index.ts") },
+    logLevel: "error",
+  });
+  const { overviewBenchBudget } = await import(
+    `data:text/javascript;base64,${Buffer.from(fixture.outputFiles[0].text).toString("base64")}`
+  );
+  return overviewBenchBudget(count, today);
+}
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2" };
+
+/** Serves dist/ on 127.0.0.1; gives its address and the server. */
+export async function serveDist() {
+  const server = createServer(async (req, res) => {
+    try {
+      let file = normalize(join(dist, decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)));
+      if (file !== dist && !file.startsWith(dist + sep)) throw new Error("outside");
+      if ((await stat(file)).isDirectory()) file = join(file, "index.html");
+      res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+      res.end(await readFile(file));
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return { url: `http://127.0.0.1:${server.address().port}/`, server };
+}
+
+/**
+ * Before any page script: an in-memory storage holding the budget, and
+ * window.__untilFrame(test), which resolves with the time of the first
+ * animation frame at which `test` holds.
+ */
+export function memoryStorageScript(budgetText) {
+  return `(() => {
+  const data = new Map([["quillmoor.ledger.v1", ${JSON.stringify(budgetText)}]]);
+  const storage = {
+    getItem: (k) => (data.has(k) ? data.get(k) : null),
+    setItem: (k, v) => { data.set(String(k), String(v)); },
+    removeItem: (k) => { data.delete(k); },
+    clear: () => data.clear(),
+    key: (i) => [...data.keys()][i] ?? null,
+    get length() { return data.size; },
+  };
+  Object.defineProperty(window, "localStorage", { value: storage, configurable: true });
+  window.__untilFrame = (test) => new Promise((resolve) => {
+    const step = () => (test() ? resolve(performance.now()) : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  });
+})();`;
+}
+
+export function launchChromium() {
+  return chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--headless", "--disable-gpu"] });
+}
+
+/** A desktop-sized context at the fixed clock with the extra init scripts. */
+export async function benchContext(browser, ...scripts) {
+  const context = await browser.newContext({
+    viewport: { width: 1330, height: 890 },
+    locale: "en-US",
+    timezoneId: "America/New_York",
+    serviceWorkers: "block",
+  });
+  await context.clock.setFixedTime(now);
+  for (const script of scripts) await context.addInitScript(script);
+  return context;
+}
+
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+export const ms = (v) => `${v.toFixed(1)} ms`;
+
+/** One figure line: the median and the range of the runs. */
+export function figureLine(label, values, width = 46) {
+  console.log(`  ${label.padEnd(width)} ${ms(median(values))} [${ms(Math.min(...values))} - ${ms(Math.max(...values))}]`);
+}

@@ -2,7 +2,7 @@
 // Window tests of the real program under a private Xvfb display. Every step
 // has a time limit; a hung program is killed and counts as a failure.
 import { spawn, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -257,7 +257,39 @@ try {
     report("the chosen CSV is left as it was", readFileSync(csv, "utf8") === csvText);
   }
 
-  // 1f. The Personal AI page: Gemini CLI (a JSON client) connected in the
+  // 1f. The linked ledger: a real CSV in a temporary folder, followed both
+  // ways; the page asks for rewrites from outside, done here by a rename.
+  {
+    const home = join(work, "ledger");
+    const files = join(home, "files");
+    mkdirSync(files, { recursive: true });
+    const csv = join(files, "ledger.csv");
+    const other = join(files, "transactions.csv");
+    const otherText = "Date,Description,Amount\r\n2025-03-01,Coffee,3.00\r\n";
+    writeFileSync(other, otherText);
+    const script = join(work, "ledger_checks.js");
+    writeFileSync(script, readFileSync(join(here, "ledger_checks.js"), "utf8").replace("__CSV__", csv).replace("__OTHER__", other).replace("__SHOT__", join(artifacts, "ledger-conflict.png")));
+    let lastRewrite = "";
+    const run = await runProgram(automation, {
+      env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
+      limitMs: 90000,
+      onLine: (msg) => {
+        if (typeof msg.rewrite !== "string") return;
+        lastRewrite = msg.rewrite;
+        writeFileSync(`${csv}.outside`, msg.rewrite);
+        renameSync(`${csv}.outside`, csv);
+      },
+    });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("ledger checks finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1500) });
+    const onDisk = existsSync(csv) ? readFileSync(csv, "utf8") : "";
+    report("after the conflict and disconnect the CSV holds the outside version", onDisk === lastRewrite && onDisk.includes("Outside tea"));
+    report("no link record is left", !existsSync(join(home, "data", "com.vantreel.quillmoor", "linked-ledger.json")));
+    report("no lock or temporary file is left beside the CSV", readdirSync(files).sort().join(",") === "ledger.csv,transactions.csv", readdirSync(files));
+    report("the refused CSV is untouched", readFileSync(other, "utf8") === otherText);
+  }
+
+  // 1g. The Personal AI page: Gemini CLI (a JSON client) connected in the
   // summary mode, its summary read back through the installed server with
   // Node.js 22 and the MCP client, then disconnected; the manual setup saves
   // the server script through the native save dialog, byte for byte the built one.

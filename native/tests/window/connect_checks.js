@@ -1,9 +1,10 @@
 // Injected by the window tests: the Personal AI page in the desktop window.
-// Mode "connect": a budget is stored and the page reloaded, then Gemini CLI
-// is connected in the summary mode with category names, and the snapshot text
-// the page sent is logged for the runner, which reads it back through the
-// installed server. Mode "disconnect": the same client is disconnected, and
-// the manual setup saves the server script into "__FILE__".
+// Mode "connect": two entries are added, Gemini CLI is connected in the
+// summary mode with category names and the snapshot text the page sent is
+// logged for the runner, which reads it back through the installed server;
+// then a new CSV is linked at "__CSV__" and Codex connected in the read mode.
+// Mode "disconnect": both are disconnected, and the manual setup saves the
+// server script into "__FILE__".
 (async () => {
   const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
   const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
@@ -30,27 +31,13 @@
   };
   try {
     await until(() => document.querySelector(".shell"), 15000);
-    if (mode === "connect" && !localStorage.getItem("quillmoor.ledger.v1")) {
-      const today = new Date();
-      const day = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, "0")}-01`;
-      localStorage.setItem(
-        "quillmoor.ledger.v1",
-        JSON.stringify({
-          version: 1,
-          transactions: [
-            { id: "t1", amount: 2500, type: "income", category: "c-pay", description: "Secret employer", date: day, isRecurring: false },
-            { id: "t2", amount: 42.5, type: "expense", category: "c-food", description: "Secret shop", merchant: "Secret merchant", date: day, isRecurring: false },
-          ],
-          recurringTransactions: [],
-          categories: [
-            { id: "c-pay", name: "Pay", type: "income", color: "#0F4C3A", rollover: false },
-            { id: "c-food", name: "Groceries", type: "expense", color: "#0F4C3A", rollover: false },
-          ],
-          settings: { currency: "EUR", startOfWeek: 0, defaultCategories: false },
-        }),
-      );
-      location.reload();
-      return;
+    const pinia = document.querySelector("#app").__vue_app__.config.globalProperties.$pinia;
+    const budget = pinia._s.get("budget");
+    const expense = budget.data.categories.find((c) => c.type === "expense");
+    if (mode === "connect") {
+      const income = budget.data.categories.find((c) => c.type === "income");
+      budget.addTransaction({ amount: 2500, type: "income", category: income.id, description: "Secret employer", date: budget.todayISO });
+      budget.addTransaction({ amount: 42.5, type: "expense", category: expense.id, description: "Secret shop", date: budget.todayISO });
     }
     location.hash = "#/connect";
     await until(() => row("gemini"), 15000);
@@ -70,15 +57,44 @@
       await until(() => rowText("gemini").includes("Configured"), 5000);
       check("the client is configured with the saved summary", rowText("gemini").startsWith("Gemini CLI Configured · Saved summary Disconnect Refresh summary"), rowText("gemini"));
       const prompt = document.querySelector('[aria-label="Message for your assistant"]').textContent;
-      await log({ snapshot: prompt.slice(prompt.indexOf("\n\n") + 2) });
+      await log({ snapshot: prompt.slice(prompt.indexOf("\n\n") + 2), category: expense.name });
+
+      // Link a new CSV on the Import & export page, then connect Codex (a TOML client) in the read mode.
+      location.hash = "#/data";
+      const create = await until(() => button("Create linked CSV"));
+      create.click();
+      await until(() => test({ op: "answer-file-dialog", path: "__CSV__" }));
+      await until(async () => {
+        await sleep(300);
+        return !(await test({ op: "answer-file-dialog", path: "__CSV__" }));
+      });
+      const linked = await until(() => (document.querySelector(".linked-ledger") || {}).textContent?.includes("Up to date"), 15000);
+      check("a new CSV is linked and in step", linked, (document.querySelector(".linked-ledger") || {}).textContent);
+      location.hash = "#/connect";
+      await until(() => row("codex"), 15000);
+      const select = document.querySelector("#assistant-mode");
+      select.value = "read";
+      select.dispatchEvent(new Event("change"));
+      const note = await until(() => { const t = document.querySelector(".mode-note").innerText; return t.startsWith("Uses") && t; }, 5000);
+      check("the read mode names the linked file", note && note.includes("ledger.csv"), note || document.querySelector(".mode-note").innerText);
+      const codex = await until(() => { const b = button("Connect · ChatGPT desktop / Codex"); return b && !b.disabled && b; });
+      check("Codex can be connected in the read mode", codex, rowText("codex"));
+      codex.click();
+      check("the read connection asks in a native dialog", await until(() => test({ op: "answer-dialog", ok: true }), 15000), null);
+      await until(() => rowText("codex").includes("Configured"), 20000);
+      check("Codex is configured to read the full budget", rowText("codex").startsWith("ChatGPT desktop / Codex Configured · Read full budget"), { row: rowText("codex"), error: alertText() });
+      await log({ month: budget.todayISO.slice(0, 7) });
       return finish();
     }
 
-    button("Disconnect Gemini CLI").click();
-    await until(() => noticeText() || alertText(), 20000);
-    check("the page confirms the disconnection", noticeText() === "Disconnected Gemini CLI. Restart the client to clear old tools.", { notice: noticeText(), error: alertText() });
-    await until(() => rowText("gemini").startsWith("Gemini CLI Available"), 5000);
-    check("the client is available again, not managed", rowText("gemini") === "Gemini CLI Available Connect", rowText("gemini"));
+    for (const [client, label] of [["gemini", "Gemini CLI"], ["codex", "ChatGPT desktop / Codex"]]) {
+      await until(() => { const b = button(`Disconnect ${label}`); return b && !b.disabled; });
+      button(`Disconnect ${label}`).click();
+      await until(() => noticeText().startsWith(`Disconnected ${label}`) || alertText(), 20000);
+      check(`the page confirms the disconnection of ${label}`, noticeText() === `Disconnected ${label}. Restart the client to clear old tools.`, { notice: noticeText(), error: alertText() });
+      await until(() => rowText(client).startsWith(`${label} Available`), 5000);
+      check(`${label} is available again, not managed`, rowText(client) === `${label} Available Connect`, rowText(client));
+    }
 
     const script = await fetch("./quillmoor-mcp.cjs");
     check("the server script is served as JavaScript", script.ok && script.headers.get("content-type") === "text/javascript", [...script.headers]);

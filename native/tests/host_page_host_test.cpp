@@ -94,7 +94,7 @@ TEST(PageHost, ContentTypesByExtensionThenSignatureThenFallback) {
       {"/data.bin", "plain", "application/octet-stream"},
       {"/movie.mp4", "plain", "video/mp4"},
       {"/doc.rtf", "plain", "application/rtf"},
-      {"/quillmoor-mcp.cjs", "\"use strict\";", "text/html"},
+      {"/quillmoor-mcp.cjs", "\"use strict\";", "text/javascript"},
       {"/manifest.webmanifest", "{}", "text/html"},
       {"/ocr/eng.traineddata", "plain", "text/html"},
       {"/no-extension", "", "text/html"},

@@ -103,7 +103,9 @@ std::string content_type_for(std::string_view key, std::string_view content) {
   if (ext == "css" || ext == "less" || ext == "sass" || ext == "styl") return "text/css";
   if (ext == "csv") return "text/csv";
   if (ext == "html") return "text/html";
-  if (ext == "js" || ext == "mjs") return "text/javascript";
+  // The assistant server script ("cjs") is JavaScript too; answered as HTML,
+  // the page would take it for the page itself standing in for a missing file.
+  if (ext == "js" || ext == "mjs" || ext == "cjs") return "text/javascript";
   if (ext == "json") return "application/json";
   if (ext == "jsonld") return "application/ld+json";
   if (ext == "svg") return "image/svg+xml";

@@ -21,4 +21,14 @@ UpdaterTestSettings& updater_slot() {
 void set_updater_test_settings(UpdaterTestSettings settings) { updater_slot() = std::move(settings); }
 const UpdaterTestSettings& updater_test_settings() { return updater_slot(); }
 
+namespace {
+std::vector<std::string>& node_slot() {
+  static std::vector<std::string> locations;
+  return locations;
+}
+}  // namespace
+
+void set_node_test_locations(std::vector<std::string> locations) { node_slot() = std::move(locations); }
+const std::vector<std::string>& node_test_locations() { return node_slot(); }
+
 }  // namespace qm::platform

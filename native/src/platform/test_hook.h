@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _GtkWidget GtkWidget;
@@ -34,5 +35,10 @@ struct UpdaterTestSettings {
 };
 void set_updater_test_settings(UpdaterTestSettings settings);
 const UpdaterTestSettings& updater_test_settings();
+
+// The window-test build's Node.js locations for the connector (the test's
+// own Node.js 22 in place of the system's). Empty keeps the fixed list.
+void set_node_test_locations(std::vector<std::string> locations);
+const std::vector<std::string>& node_test_locations();
 
 }  // namespace qm::platform

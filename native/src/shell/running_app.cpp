@@ -84,6 +84,12 @@ std::optional<std::string_view> embedded_server_script() {
 
 std::optional<std::string_view> RunningApp::server_script() { return embedded_server_script(); }
 
+std::optional<std::vector<std::filesystem::path>> RunningApp::node_locations() {
+  const auto& test = platform::node_test_locations();
+  if (test.empty()) return std::nullopt;
+  return std::vector<std::filesystem::path>(test.begin(), test.end());
+}
+
 std::optional<std::string> RunningApp::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
   return window_->dialogs().open_file(title, filters);
 }

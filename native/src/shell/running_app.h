@@ -47,6 +47,7 @@ class RunningApp final : public AppHandle,
   std::optional<std::filesystem::path> home_dir() override;
   std::optional<std::filesystem::path> config_dir() override;
   std::optional<std::string_view> server_script() override;
+  std::optional<std::vector<std::filesystem::path>> node_locations() override;
 
   // ---- PageDialogs
   std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters) override;

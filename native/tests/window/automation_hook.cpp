@@ -204,6 +204,8 @@ void install_automation_hook() {
   auto env = [](const char* name) { const char* v = std::getenv(name); return std::string(v ? v : ""); };
   qm::platform::set_updater_test_settings(
       {env("QM_AUTOMATION_UPDATER_ENDPOINT"), env("QM_AUTOMATION_UPDATER_PUBKEY"), env("QM_AUTOMATION_UPDATER_CA")});
+  // The test's own Node.js 22 for the connector, where the window test names one.
+  if (!env("QM_AUTOMATION_NODE").empty()) qm::platform::set_node_test_locations({env("QM_AUTOMATION_NODE")});
   qm::platform::set_window_ready_hook([](const qm::platform::WindowParts& parts) {
     g_parts = parts;
     WebKitSettings* s = webkit_web_view_get_settings(parts.web_view);

@@ -2,10 +2,21 @@
 // preview and confirmation, the row-error block, the file size limit, the
 // restore and clear confirmations and the exports' downloads.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { shot, startHarness, storageItem, type Harness, type Page } from "./harness";
+import {
+  bridgeCalls,
+  releaseCommand,
+  scriptCommand,
+  shot,
+  startHarness,
+  storageItem,
+  waitForCall,
+  type Harness,
+  type Page,
+} from "./harness";
 import {
   backupText,
   emptyBudget,
+  sha256Hex,
   toDocument,
   writeLedgerCsv,
   writeSchedulesCsv,
@@ -16,6 +27,7 @@ import {
 // 10 March 2025, 10:00 in New York (the harness's time zone).
 const now = "2025-03-10T10:00:00-04:00";
 const key = "quillmoor.ledger.v1";
+const linkKey = "quillmoor.link.v1";
 
 let h: Harness;
 beforeAll(async () => {
@@ -230,6 +242,81 @@ describe("imports", () => {
     await dialog(page).getByRole("button", { name: "Save transaction" }).click();
     await previewBlock(page).waitFor({ state: "detached" });
     await context.close();
+  });
+});
+
+describe("restoring or clearing over a linked CSV", () => {
+  // The desktop shell's ledger commands answer from a file that holds the
+  // seeded budget; the stored link says the two are in step. Forgetting the
+  // link is held, so the test sees what the page does while it waits.
+  async function openLinked(): Promise<{ page: Page; file: { name: string; text: string }; close(): Promise<void> }> {
+    const start = toDocument(budgetWith([entry("old", 1)]));
+    const text = writeLedgerCsv(start);
+    const hash = await sha256Hex(text);
+    const { page, context } = await h.open("/data", {
+      now,
+      installClock: true,
+      storage: { ...seeded(start), [linkKey]: JSON.stringify({ name: "Budget.csv", base: hash, local: hash }) },
+      bridge: { commands: { ledger_read: { ok: { name: "Budget.csv", text } }, ledger_forget: { hold: true } } },
+    });
+    await page.getByText("Up to date with the file on this device.", { exact: false }).waitFor();
+    return { page, file: { name: "Budget.csv", text }, close: () => context.close() };
+  }
+
+  const backup = budgetWith([entry("n1", 2), entry("n2", 3)]);
+  const restore = async (page: Page) => {
+    await choose(page, "json", "quillmoor-2025-03-01.json", backupText(backup));
+    await previewBlock(page).getByRole("button", { name: "Restore backup" }).click();
+    await dialog(page).getByRole("button", { name: "Restore backup" }).click();
+  };
+  const restored = { toast: "Backup restored", ids: ["n1", "n2"], counts: "2 transactions, 0 schedules and 17 categories." };
+  it.each([
+    { flow: "restoring a JSON backup", confirm: restore, checking: false, ...restored },
+    {
+      flow: "clearing all data",
+      confirm: async (page: Page) => {
+        await page.getByRole("button", { name: "Clear ledger and schedules" }).click();
+        await dialog(page).getByRole("button", { name: "Clear ledger" }).click();
+      },
+      checking: false,
+      toast: "Transactions and schedules cleared",
+      ids: [],
+      counts: "0 transactions, 0 schedules and 17 categories.",
+    },
+    // A check that read the file before the disconnect would find the two in
+    // step and store the link again, were it not ended by the disconnect.
+    { flow: "restoring while a check waits for the file", confirm: restore, checking: true, ...restored },
+  ])("$flow waits for the disconnect, then commits; the file never receives the new budget", async ({ confirm, checking, toast, ids, counts }) => {
+    const { page, file, close } = await openLinked();
+    if (checking) {
+      await scriptCommand(page, "ledger_read", { ok: file, hold: true });
+      await page.getByRole("button", { name: "Check file" }).click();
+      await page.getByText("Checking both copies…", { exact: false }).waitFor();
+    }
+    await confirm(page);
+    await waitForCall(page, "ledger_forget");
+    if (checking) await releaseCommand(page, "ledger_read");
+    // The link is gone at once, but nothing is committed while the forget runs.
+    expect(await storageItem(page, linkKey)).toBeNull();
+    expect((await storedBudget(page)).transactions.map((t) => t.id)).toEqual(["old"]);
+    expect(await dialog(page).isVisible()).toBe(true);
+
+    await releaseCommand(page, "ledger_forget");
+    await page.getByRole("status").getByText(toast).waitFor();
+    expect((await storedBudget(page)).transactions.map((t) => t.id)).toEqual(ids);
+    await page.getByText(counts, { exact: false }).waitFor();
+    await page.getByRole("button", { name: "Create linked CSV" }).waitFor();
+    expect(await page.getByRole("button", { name: "Disconnect file" }).count()).toBe(0);
+    expect(await page.locator(".ledger-alert").count()).toBe(0);
+
+    // Past the delayed check, a tick and a focus: the page leaves the file alone.
+    await page.clock.runFor(16_000);
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.clock.runFor(1_000);
+    const ledgerCalls = (await bridgeCalls(page)).map((c) => c.cmd).filter((cmd) => cmd.startsWith("ledger_"));
+    expect(ledgerCalls.slice(ledgerCalls.indexOf("ledger_forget"))).toEqual(["ledger_forget"]);
+    expect(ledgerCalls).not.toContain("ledger_write");
+    await close();
   });
 });
 

@@ -81,14 +81,23 @@ export async function serveDirectory(root: string): Promise<{ url: string; serve
   return { url: `http://127.0.0.1:${port}/`, server };
 }
 
+/** The scripted answer of one command of the bridge double. */
+export interface CommandEntry {
+  ok?: unknown;
+  fail?: string;
+  delayMs?: number;
+  hold?: boolean;
+}
+
 /** A scripted stand-in for the desktop shell's command bridge. */
 export interface BridgeDouble {
   /**
    * Command results by command name. A string under `fail` rejects the call
    * with that sentence; anything under `ok` resolves with it. Commands not
-   * listed resolve with null.
+   * listed resolve with null. A call of a command marked `hold` waits until
+   * the test lets it go with `releaseCommand`.
    */
-  commands?: Record<string, { ok?: unknown; fail?: string; delayMs?: number }>;
+  commands?: Record<string, CommandEntry>;
 }
 
 export interface OpenOptions {
@@ -138,6 +147,8 @@ function bridgeInitScript(double: BridgeDouble): string {
   const calls = [];
   window.__bridgeCalls = calls;
   window.__bridgeTable = table;
+  const held = {};
+  window.__bridgeHeld = held;
   const answer = (message) => {
     let msg = message;
     if (typeof msg === "string") { try { msg = JSON.parse(msg); } catch {} }
@@ -145,12 +156,13 @@ function bridgeInitScript(double: BridgeDouble): string {
     const args = (msg && (msg.args ?? msg.arguments ?? msg.payload)) ?? {};
     calls.push({ cmd, args });
     const entry = window.__bridgeTable[cmd] ?? {};
-    return new Promise((ok, fail) => {
+    const released = entry.hold ? new Promise((go) => (held[cmd] ??= []).push(go)) : Promise.resolve();
+    return released.then(() => new Promise((ok, fail) => {
       setTimeout(() => {
         if (typeof entry.fail === "string") fail(new Error(entry.fail));
         else ok(entry.ok === undefined ? null : entry.ok);
       }, entry.delayMs ?? 0);
-    });
+    }));
   };
   const handler = { postMessage: answer };
   const handlers = new Proxy({}, { get: () => handler, has: () => true });
@@ -236,10 +248,26 @@ export async function bridgeCalls(page: Page): Promise<Array<{ cmd: string; args
 }
 
 /** Changes the scripted answer of one command of the bridge double. */
-export async function scriptCommand(page: Page, cmd: string, entry: { ok?: unknown; fail?: string; delayMs?: number }): Promise<void> {
+export async function scriptCommand(page: Page, cmd: string, entry: CommandEntry): Promise<void> {
   await page.evaluate(([c, e]) => {
     (window as unknown as { __bridgeTable: Record<string, unknown> }).__bridgeTable[c] = e;
   }, [cmd, entry] as const);
+}
+
+/** Waits until `cmd` has been called `count` times (once by default). */
+export async function waitForCall(page: Page, cmd: string, count = 1): Promise<void> {
+  await page.waitForFunction(
+    ([c, n]) => (window as unknown as { __bridgeCalls: Array<{ cmd: string }> }).__bridgeCalls.filter((x) => x.cmd === c).length >= n,
+    [cmd, count] as const,
+  );
+}
+
+/** Lets the held calls of `cmd` go on; they then answer from the table. */
+export async function releaseCommand(page: Page, cmd: string): Promise<void> {
+  await page.evaluate((c) => {
+    const held = (window as unknown as { __bridgeHeld: Record<string, Array<() => void>> }).__bridgeHeld;
+    for (const go of held[c]?.splice(0) ?? []) go();
+  }, cmd);
 }
 
 /** Keeps a full-page screenshot under web/test-results/<name>.png; returns its path. */

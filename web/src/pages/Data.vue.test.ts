@@ -4,8 +4,9 @@ import { backupText, emptyBudget, type BudgetDocument } from "@core";
 import Data from "./Data.vue";
 import { useBudgetStore } from "../stores/budget";
 import { useWorkspaceStore } from "../stores/workspace";
-import { useLinkedLedgerStore } from "../stores/linkedLedger";
-import { useStoreTestContext } from "../stores/testSetup";
+import { linkChangedMessage, useLinkedLedgerStore } from "../stores/linkedLedger";
+import { otherWindow, useStoreTestContext } from "../stores/testSetup";
+import { installFakeLedgerShell } from "../stores/fakeLedgerShell";
 
 const ctx = useStoreTestContext("2025-03-10");
 
@@ -71,6 +72,43 @@ describe("Data: restoring over a linked file", () => {
     budget.addTransaction({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" } as never);
     await expect(request.run()).rejects.toThrow("Your budget changed. Preview the file again.");
     expect(disconnect).not.toHaveBeenCalled();
+  });
+});
+
+describe("Data: restoring while another window holds the link", () => {
+  it("ends that link too, so no window later writes the restored budget to the file", async () => {
+    const shell = installFakeLedgerShell();
+    try {
+      // This window opened before the other one linked the budget's file.
+      const { budget, request } = await previewBackup();
+      const linked = useLinkedLedgerStore();
+      const second = otherWindow().run(() => {
+        void useWorkspaceStore().init();
+        return useLinkedLedgerStore();
+      });
+      shell.answer = () => ({ name: "Shared.csv", text: "" });
+      await second.pick(true);
+      expect([linked.file, second.file?.name]).toEqual([null, "Shared.csv"]);
+      const linkedText = shell.file!.text;
+
+      await request.run();
+      expect(budget.transactions.map((t) => t.id)).toEqual(["n1"]);
+      expect(shell.record).toBe(false);
+      // A window opened after the restore starts from the stored link, if any.
+      const later = otherWindow().run(() => {
+        void useWorkspaceStore().init();
+        return useLinkedLedgerStore();
+      });
+      expect(later.file).toBeNull();
+      await later.check(true);
+      // The window that held the link finds it ended and asks for a reload.
+      await second.check(true);
+      expect(second.problem).toBe(linkChangedMessage);
+      expect(shell.written).toEqual([]);
+      expect(shell.file!.text).toBe(linkedText);
+    } finally {
+      shell.remove();
+    }
   });
 });
 

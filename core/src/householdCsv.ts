@@ -117,9 +117,12 @@ export interface HouseholdResult {
  * the reading goes on.
  */
 export async function readHouseholdCsv(text: string, document: BudgetDocument): Promise<HouseholdResult> {
-  const raw = splitCsv(text.replace(/^\uFEFF/, ""));
+  const body = text.replace(/^\uFEFF/, "");
+  const raw = splitCsv(body);
   if (raw.problems.length > 0) throw new Error(householdQuotesMessage);
   const rows = raw.rows;
+  // The line end after the last row ends that row; it starts no row of its own.
+  if (/[\r\n]$/.test(body) && rows.length > 1 && rows[rows.length - 1]!.join("") === "") rows.pop();
 
   let headerAt = -1;
   let headings: string[] = [];

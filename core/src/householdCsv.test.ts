@@ -70,6 +70,7 @@ describe("readHouseholdCsv: a household tab", () => {
       "13/45/2025,Shop,USD,9,spending,Shopping,k9,",
       '3/9/2025,Shop,USD,"1,23",spending,Shopping,k10,',
       "3/9/2025,Shop,USD,9,excluded,Shopping,k11,",
+      "3/9/2025,Shop,USD,9,constructor,Shopping,k12,",
     );
     const result = await readHouseholdCsv(text, emptyBudget());
     expect(result.errors).toEqual([
@@ -79,7 +80,7 @@ describe("readHouseholdCsv: a household tab", () => {
       "Row 13 \u2014 Check the date, merchant, person or category.",
       "Row 14 \u2014 Check the signed amount.",
     ]);
-    expect(result).toMatchObject({ added: 5, duplicates: 0, omitted: 2 });
+    expect(result).toMatchObject({ added: 5, duplicates: 0, omitted: 3 });
     const name = (id: string): string => result.data.categories.find((c) => c.id === id)!.name;
     const read = result.data.transactions.map((t) => ({ ...t, category: name(t.category) }));
     expect(read).toEqual([

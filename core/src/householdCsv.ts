@@ -90,12 +90,12 @@ const bankLayout: Layout = {
 };
 const bankHeadings = ["amount", "transaction id", "pending", "linked transfer id", "source category"];
 
-const treatments: Readonly<Record<string, EntryType>> = {
-  spending: "expense",
-  refund: "expense",
-  income: "income",
-  savings: "savings",
-};
+const treatments: ReadonlyMap<string, EntryType> = new Map([
+  ["spending", "expense"],
+  ["refund", "expense"],
+  ["income", "income"],
+  ["savings", "savings"],
+]);
 
 const notPending = new Set(["false", "0", "no"]);
 // "incom" so that Income and Incoming both match.
@@ -179,7 +179,7 @@ export async function readHouseholdCsv(text: string, document: BudgetDocument): 
       continue;
     }
     const treatment = layout.bank ? "spending" : normalizeHeading(cellOf(cells, "treatment"));
-    const type = treatments[treatment];
+    const type = treatments.get(treatment);
     if (type === undefined) {
       omitted += 1;
       continue;

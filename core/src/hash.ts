@@ -30,9 +30,58 @@ const roundConstants = new Int32Array([
   0x5b9cca4f, 0x682e6ff3, 0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
   0xc67178f2,
 ]);
+// The first 32 bits of the fractional parts of the square roots of the first 8 primes.
+const initialState = new Int32Array([
+  0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+]);
 const schedule = new Int32Array(64);
+const state = new Int32Array(8);
 const hashEncoder = new platform.TextEncoder();
 let hashBuffer = new Uint8Array(1024);
+/** The character codes of the hexadecimal digits, and the 64 digits of one fingerprint. */
+const hexDigitCodes = Array.from("0123456789abcdef", (digit) => digit.charCodeAt(0));
+const hexCodes: number[] = new Array<number>(64).fill(0);
+
+/** Writes the text's UTF-8 bytes into `bytes`, giving their number; ASCII text is copied unit by unit. */
+function utf8Into(text: string, bytes: Uint8Array): number {
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit > 0x7f) return hashEncoder.encodeInto(text, bytes).written;
+    bytes[i] = unit;
+  }
+  return text.length;
+}
+
+/** Runs the compression over the padded blocks `bytes[0, end)`, updating `state`. */
+function compressBlocks(bytes: Uint8Array, end: number): void {
+  const w = schedule;
+  const k = roundConstants;
+  for (let offset = 0; offset < end; offset += 64) {
+    for (let i = 0, o = offset; i < 16; i += 1, o += 4) {
+      w[i] = (bytes[o]! << 24) | (bytes[o + 1]! << 16) | (bytes[o + 2]! << 8) | bytes[o + 3]!;
+    }
+    for (let i = 16; i < 64; i += 1) {
+      const a = w[i - 15]!, b = w[i - 2]!;
+      const s0 = ((a >>> 7) | (a << 25)) ^ ((a >>> 18) | (a << 14)) ^ (a >>> 3);
+      const s1 = ((b >>> 17) | (b << 15)) ^ ((b >>> 19) | (b << 13)) ^ (b >>> 10);
+      w[i] = (((w[i - 16]! + s0) | 0) + ((w[i - 7]! + s1) | 0)) | 0;
+    }
+    let a = state[0]!, b = state[1]!, c = state[2]!, d = state[3]!;
+    let e = state[4]!, f = state[5]!, g = state[6]!, h = state[7]!;
+    for (let i = 0; i < 64; i += 1) {
+      const s1 = ((e >>> 6) | (e << 26)) ^ ((e >>> 11) | (e << 21)) ^ ((e >>> 25) | (e << 7));
+      const t1 = (((((h + s1) | 0) + ((e & f) ^ (~e & g))) | 0) + ((k[i]! + w[i]!) | 0)) | 0;
+      const s0 = ((a >>> 2) | (a << 30)) ^ ((a >>> 13) | (a << 19)) ^ ((a >>> 22) | (a << 10));
+      const t2 = (s0 + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+      h = g; g = f; f = e; e = (d + t1) | 0;
+      d = c; c = b; b = a; a = (t1 + t2) | 0;
+    }
+    state[0] = (state[0]! + a) | 0; state[1] = (state[1]! + b) | 0;
+    state[2] = (state[2]! + c) | 0; state[3] = (state[3]! + d) | 0;
+    state[4] = (state[4]! + e) | 0; state[5] = (state[5]! + f) | 0;
+    state[6] = (state[6]! + g) | 0; state[7] = (state[7]! + h) | 0;
+  }
+}
 
 /**
  * The same fingerprint as `sha256Hex`, computed at once in script. An import
@@ -45,7 +94,7 @@ export function sha256HexNow(text: string): string {
   const room = text.length * 3 + 72;
   if (hashBuffer.length < room) hashBuffer = new Uint8Array(room * 2);
   const bytes = hashBuffer;
-  const length = hashEncoder.encodeInto(text, bytes).written;
+  const length = utf8Into(text, bytes);
   const end = Math.ceil((length + 9) / 64) * 64;
   bytes.fill(0, length, end);
   bytes[length] = 0x80;
@@ -56,33 +105,15 @@ export function sha256HexNow(text: string): string {
     bytes[end - 4 + i] = (bits >>> (24 - 8 * i)) & 0xff;
   }
 
-  // Every word stays a signed 32-bit integer, so no step leaves integer arithmetic.
-  let h0 = 0x6a09e667 | 0, h1 = 0xbb67ae85 | 0, h2 = 0x3c6ef372 | 0, h3 = 0xa54ff53a | 0;
-  let h4 = 0x510e527f | 0, h5 = 0x9b05688c | 0, h6 = 0x1f83d9ab | 0, h7 = 0x5be0cd19 | 0;
-  const w = schedule;
-  for (let offset = 0; offset < end; offset += 64) {
-    for (let i = 0, o = offset; i < 16; i += 1, o += 4) {
-      w[i] = (bytes[o]! << 24) | (bytes[o + 1]! << 16) | (bytes[o + 2]! << 8) | bytes[o + 3]!;
-    }
-    for (let i = 16; i < 64; i += 1) {
-      const a = w[i - 15]!, b = w[i - 2]!;
-      const s0 = ((a >>> 7) | (a << 25)) ^ ((a >>> 18) | (a << 14)) ^ (a >>> 3);
-      const s1 = ((b >>> 17) | (b << 15)) ^ ((b >>> 19) | (b << 13)) ^ (b >>> 10);
-      w[i] = (w[i - 16]! + s0 + w[i - 7]! + s1) | 0;
-    }
-    let a = h0, b = h1, c = h2, d = h3, e = h4, f = h5, g = h6, h = h7;
-    for (let i = 0; i < 64; i += 1) {
-      const s1 = ((e >>> 6) | (e << 26)) ^ ((e >>> 11) | (e << 21)) ^ ((e >>> 25) | (e << 7));
-      const t1 = (h + s1 + ((e & f) ^ (~e & g)) + roundConstants[i]! + w[i]!) | 0;
-      const s0 = ((a >>> 2) | (a << 30)) ^ ((a >>> 13) | (a << 19)) ^ ((a >>> 22) | (a << 10));
-      const t2 = (s0 + ((a & b) ^ (a & c) ^ (b & c))) | 0;
-      h = g; g = f; f = e; e = (d + t1) | 0;
-      d = c; c = b; b = a; a = (t1 + t2) | 0;
-    }
-    h0 = (h0 + a) | 0; h1 = (h1 + b) | 0; h2 = (h2 + c) | 0; h3 = (h3 + d) | 0;
-    h4 = (h4 + e) | 0; h5 = (h5 + f) | 0; h6 = (h6 + g) | 0; h7 = (h7 + h) | 0;
+  // Every sum is cut back to a signed 32-bit integer at once, so no step
+  // leaves integer arithmetic.
+  state.set(initialState);
+  compressBlocks(bytes, end);
+  // One flat string from the digit codes: a string joined piece by piece
+  // must be flattened again by every set or map that looks it up.
+  for (let i = 0, j = 0; i < 8; i += 1) {
+    const word = state[i]!;
+    for (let shift = 28; shift >= 0; shift -= 4, j += 1) hexCodes[j] = hexDigitCodes[(word >>> shift) & 0xf]!;
   }
-  let hex = "";
-  for (const word of [h0, h1, h2, h3, h4, h5, h6, h7]) hex += (word >>> 0).toString(16).padStart(8, "0");
-  return hex;
+  return String.fromCharCode.apply(null, hexCodes);
 }

@@ -70,6 +70,7 @@ describe("readHouseholdCsv: a household tab", () => {
       "13/45/2025,Shop,USD,9,spending,Shopping,k9,",
       '3/9/2025,Shop,USD,"1,23",spending,Shopping,k10,',
       "3/9/2025,Shop,USD,9,excluded,Shopping,k11,",
+      "3/9/2025,Shop,USD,9,constructor,Shopping,k12,",
     );
     const result = await readHouseholdCsv(text, emptyBudget());
     expect(result.errors).toEqual([
@@ -79,7 +80,7 @@ describe("readHouseholdCsv: a household tab", () => {
       "Row 13 \u2014 Check the date, merchant, person or category.",
       "Row 14 \u2014 Check the signed amount.",
     ]);
-    expect(result).toMatchObject({ added: 5, duplicates: 0, omitted: 2 });
+    expect(result).toMatchObject({ added: 5, duplicates: 0, omitted: 3 });
     const name = (id: string): string => result.data.categories.find((c) => c.id === id)!.name;
     const read = result.data.transactions.map((t) => ({ ...t, category: name(t.category) }));
     expect(read).toEqual([
@@ -148,13 +149,14 @@ describe("readHouseholdCsv: whole-file refusals", () => {
     ["a header below row 32", lines(...Array.from({ length: 32 }, () => "x"), tabHeader), "Choose the transaction tab with Date, Merchant and Currency columns."],
     ["neither layout", lines("Date,Merchant,Currency,Amount"), "Choose the transaction tab with signed amounts and row keys, or a bank export with transaction IDs."],
     ["a repeated heading", lines(`${tabHeader},,,person`), "A column name appears more than once."],
-    ["too many rows", lines(tabHeader, ...Array.from({ length: 50_033 }, () => "")), "Too many rows for one budget."],
+    ["too many rows", lines(tabHeader, ...Array.from({ length: 50_032 }, () => ""), "x"), "Too many rows for one budget."],
   ])("refuses %s", async (_name, text, message) => {
     await expect(readHouseholdCsv(text, emptyBudget())).rejects.toThrow(message);
   });
 
-  it("accepts 50,033 rows in all and a byte-order mark before the header", async () => {
+  it("accepts 50,033 rows in all, also with a line end after the last, and a byte-order mark before the header", async () => {
     const text = `\uFEFF${lines(tabHeader, ...Array.from({ length: 50_031 }, () => ""), "3/5/2025,A,USD,1,spending,X,k1,")}`;
     expect((await readHouseholdCsv(text, emptyBudget())).added).toBe(1);
+    expect((await readHouseholdCsv(`${text}\r\n`, emptyBudget())).added).toBe(1);
   });
 });

@@ -90,12 +90,12 @@ const bankLayout: Layout = {
 };
 const bankHeadings = ["amount", "transaction id", "pending", "linked transfer id", "source category"];
 
-const treatments: Readonly<Record<string, EntryType>> = {
-  spending: "expense",
-  refund: "expense",
-  income: "income",
-  savings: "savings",
-};
+const treatments: ReadonlyMap<string, EntryType> = new Map([
+  ["spending", "expense"],
+  ["refund", "expense"],
+  ["income", "income"],
+  ["savings", "savings"],
+]);
 
 const notPending = new Set(["false", "0", "no"]);
 // "incom" so that Income and Incoming both match.
@@ -117,9 +117,12 @@ export interface HouseholdResult {
  * the reading goes on.
  */
 export async function readHouseholdCsv(text: string, document: BudgetDocument): Promise<HouseholdResult> {
-  const raw = splitCsv(text.replace(/^\uFEFF/, ""));
+  const body = text.replace(/^\uFEFF/, "");
+  const raw = splitCsv(body);
   if (raw.problems.length > 0) throw new Error(householdQuotesMessage);
   const rows = raw.rows;
+  // The line end after the last row ends that row; it starts no row of its own.
+  if (/[\r\n]$/.test(body) && rows.length > 1 && rows[rows.length - 1]!.join("") === "") rows.pop();
 
   let headerAt = -1;
   let headings: string[] = [];
@@ -176,7 +179,7 @@ export async function readHouseholdCsv(text: string, document: BudgetDocument): 
       continue;
     }
     const treatment = layout.bank ? "spending" : normalizeHeading(cellOf(cells, "treatment"));
-    const type = treatments[treatment];
+    const type = treatments.get(treatment);
     if (type === undefined) {
       omitted += 1;
       continue;

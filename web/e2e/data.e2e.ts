@@ -372,3 +372,22 @@ describe("exports and clearing", () => {
     await context.close();
   });
 });
+
+describe("layout", () => {
+  it("keeps its wide first panel and a full-width dividing rule after the Settings and Help pages were shown", async () => {
+    const { page, context } = await h.open("/settings", { now, bridge: { commands: {} } });
+    await page.waitForSelector(".page-settings");
+    await page.evaluate(() => (location.hash = "#/help"));
+    await page.waitForSelector(".page-helpsupport");
+    await page.evaluate(() => (location.hash = "#/data"));
+    await page.getByRole("heading", { name: "Automatic backup" }).waitFor();
+    const [first, second] = await page
+      .locator(".page-data .data-columns > section")
+      .evaluateAll((panels) => panels.map((p) => p.getBoundingClientRect().width));
+    expect(first! / second!).toBeGreaterThan(1.5);
+    const rule = await page.locator(".page-data hr").evaluate((hr) => hr.getBoundingClientRect().width);
+    expect(rule).toBeGreaterThan(first! / 2);
+    await shot(page, "data-after-settings");
+    await context.close();
+  });
+});

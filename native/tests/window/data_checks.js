@@ -1,7 +1,8 @@
 // Injected by the Import & export window test: opens the page, picks a
 // transactions CSV in the GTK dialog of the page's own file input (opened by
 // a real key press), confirms the import, then saves a JSON backup through
-// the native save dialog. The harness checks the saved file afterwards.
+// the native save dialog. The harness checks the saved file afterwards; the
+// previewed page is kept as a screenshot.
 (async () => {
   const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
   const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
@@ -43,6 +44,7 @@
       { lines, problem: document.querySelector(".page-problem")?.textContent ?? null },
     );
     if (!preview) throw new Error("no preview");
+    await test({ op: "screenshot", path: "__SHOT__" }).then((ok) => check("the previewed page is drawn into a screenshot", ok));
     button(preview, "Import rows").click();
     const dialog = await until(() => document.querySelector("dialog[open]"));
     button(dialog, "Import rows").click();

@@ -240,7 +240,7 @@ try {
     writeFileSync(csv, csvText);
     const saved = join(files, "saved.json");
     const script = join(work, "data_checks.js");
-    writeFileSync(script, readFileSync(join(here, "data_checks.js"), "utf8").replace("__CSV__", csv).replace("__SAVED__", saved));
+    writeFileSync(script, readFileSync(join(here, "data_checks.js"), "utf8").replace("__CSV__", csv).replace("__SAVED__", saved).replace("__SHOT__", join(artifacts, "window-data.png")));
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {

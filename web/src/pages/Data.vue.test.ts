@@ -135,3 +135,20 @@ describe("Data: clearing over a linked file", () => {
     expect(useWorkspaceStore().message).toBe("Transactions and schedules cleared");
   });
 });
+
+describe("Data: the problem line", () => {
+  it("is emptied by the next action started from the page, also one that only opens a confirmation", async () => {
+    const budget = useBudgetStore();
+    budget.loadFromLocalStorage(false);
+    budget.addTransaction({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" } as never);
+    const w = mount(Data, { global: { plugins: [ctx.pinia] } });
+    const input = w.find('input[type="file"]');
+    Object.defineProperty(input.element, "files", { value: [new File(["{"], "broken.json")], configurable: true });
+    await input.trigger("change");
+    await vi.waitFor(() => expect(w.find(".page-problem").exists()).toBe(true));
+    await w.findAll("button").find((b) => b.text() === "Clear ledger and schedules")!.trigger("click");
+    await flushPromises();
+    expect((useWorkspaceStore().modal as { title: string }).title).toBe("Clear ledger and schedules?");
+    expect(w.find(".page-problem").exists()).toBe(false);
+  });
+});

@@ -165,7 +165,9 @@ TEST(TomlEntry, AddThenRemoveGivesBackTheOriginal) {
        "a = 1\n[mcp_servers.other]\ncommand = \"x\"\n\n" + kBlock},
       {"dotted keys", "mcp_servers.other.command = \"x\"\nname = \"me\"\n\n[tui]\nx = 1\n",
        "mcp_servers.other.command = \"x\"\nname = \"me\"\n\n[tui]\nx = 1\n\n" + kBlock},
-      {"no final line break", "a = 1", "a = 1\n\n" + kBlock},
+      {"no final line break", "a = 1", "a = 1\n\n" + kBlock.substr(0, kBlock.size() - 1)},
+      {"server table last, no final line break", "[mcp_servers.other]\ncommand = \"x\"",
+       "[mcp_servers.other]\ncommand = \"x\"\n\n" + kBlock.substr(0, kBlock.size() - 1)},
   };
   for (const auto& c : cases) {
     auto added = merge_toml_entry(c.before, kScript, kNode);
@@ -177,8 +179,7 @@ TEST(TomlEntry, AddThenRemoveGivesBackTheOriginal) {
     auto removed = merge_toml_entry(added->text, kScript, std::nullopt);
     ASSERT_TRUE(removed) << c.name << ": " << removed.error();
     EXPECT_TRUE(removed->entry_present);
-    const std::string back = c.before.back() == '\n' ? c.before : c.before + "\n";
-    EXPECT_EQ(removed->text, back) << c.name;
+    EXPECT_EQ(removed->text, c.before) << c.name;
   }
 }
 
@@ -189,6 +190,10 @@ TEST(TomlEntry, CrLfFilesKeepTheirLineEnds) {
   EXPECT_EQ(added->text, before + "\r\n[mcp_servers.quillmoor]\r\ncommand = \"/usr/bin/node\"\r\nargs = [\"" +
                              kScript + "\", \"--managed\"]\r\n");
   EXPECT_EQ(merge_toml_entry(added->text, kScript, std::nullopt)->text, before);
+  const std::string unended = before.substr(0, before.size() - 2);
+  auto added_unended = merge_toml_entry(unended, kScript, kNode);
+  ASSERT_TRUE(added_unended) << added_unended.error();
+  EXPECT_EQ(merge_toml_entry(added_unended->text, kScript, std::nullopt)->text, unended);
   // A byte-order mark stays where it is.
   auto marked = merge_toml_entry("\xEF\xBB\xBF" + before, kScript, kNode);
   ASSERT_TRUE(marked) << marked.error();

@@ -150,10 +150,11 @@ Result<MergedSettings> merge_toml_entry(const std::optional<std::string>& curren
             toml_string(kManagedArg) + "]" + nl;
   }
   auto at_end = [&] {
-    std::string out(body);
-    if (!out.empty() && out.back() != '\n') out += nl;
-    if (!out.empty()) out += nl;
-    return out + block;
+    if (body.empty()) return block;
+    if (body.back() == '\n') return std::string(body) + nl + block;
+    // A file without a final line break keeps that form: the entry's last
+    // line gets none either, so removing the entry gives back the same bytes.
+    return std::string(body) + nl + nl + block.substr(0, block.size() - nl.size());
   };
 
   std::string edited;
@@ -212,6 +213,13 @@ Result<MergedSettings> merge_toml_entry(const std::optional<std::string>& curren
       }
       for (std::size_t i = 0; i < lines.count(); ++i) {
         if (!gone.count(i)) edited += lines.line(i);
+      }
+      // The entry was the file's end and had no final line break: neither
+      // has the line now last.
+      const std::size_t end = lines.count() - 1;
+      if (gone.count(end) && !lines.line(end).ends_with('\n') && edited.ends_with('\n')) {
+        edited.pop_back();
+        if (edited.ends_with('\r')) edited.pop_back();
       }
     }
   }

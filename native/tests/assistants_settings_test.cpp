@@ -232,11 +232,15 @@ TEST(TomlEntry, AManagedEntryKeepsItsPlaceAndForm) {
 
 TEST(TomlEntry, RefusedAndCustomisedForms) {
   const std::string args = "args = [\"" + kScript + "\", \"--managed\"]";
+  // A header of a hundred thousand parts would take the reader past its stack.
+  std::string deep = "[k";
+  for (int i = 0; i < 100000; ++i) deep += ".k";
   struct Case {
     std::string text;
     const char* result;
   };
   const std::vector<Case> cases = {
+      {deep + "]\n", msg::kUnsafe},
       {"a = ", msg::kUnsafe},
       {"a = 1\na = 2\n", msg::kUnsafe},
       {"a = \"\xFF\"\n", msg::kUnsafe},
@@ -251,9 +255,12 @@ TEST(TomlEntry, RefusedAndCustomisedForms) {
       {"[mcp_servers.quillmoor]\ncommand = \"n\"\n" + args + "\n[mcp_servers.quillmoor.env]\n", msg::kCustomized},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, kNode)), c.result) << c.text;
-    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, std::nullopt)), c.result) << c.text;
+    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, kNode)), c.result) << c.text.substr(0, 80);
+    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, std::nullopt)), c.result) << c.text.substr(0, 80);
   }
+  // Dots inside strings and comments do not count.
+  const std::string dots(5000, '.');
+  EXPECT_TRUE(merge_toml_entry("a = \"" + dots + "\"  # " + dots + "\nb = '''\n" + dots + "\n'''\n", kScript, kNode));
 }
 
 TEST(ServerEntry, PathsThatAreNotTextAreNotSaved) {

@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "assistants/connector_messages.h"
 #include "assistants/guarded_files.h"
 #include "temp_dir.h"
@@ -133,6 +137,29 @@ TEST(GuardedFiles, WriteIfChangedLeavesEqualContentAlone) {
   EXPECT_EQ(before.st_ino, after.st_ino);  // not replaced
   EXPECT_EQ(done(write_file_if_changed(file, "other")), "ok");
   EXPECT_EQ(read_file(file.string()), "other");
+}
+
+// A client that keeps saving its settings by renaming new versions over
+// them: a read sees one whole version or the changed sentence, never the
+// unsafe one.
+TEST(GuardedFiles, ASettingsFileReplacedWhileReadIsChangedNotUnsafe) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  write_file(file.string(), "{}");
+  std::atomic<bool> stop{false};
+  std::thread client([&] {
+    for (int i = 0; !stop; ++i) {
+      const fs::path next = dir.path() / "next";
+      write_file(next.string(), i % 2 ? "{\"a\":1}" : "{}");
+      fs::rename(next, file);
+    }
+  });
+  std::set<std::string> seen;
+  for (int i = 0; i < 5000; ++i) seen.insert(read_outcome(file));
+  stop = true;
+  client.join();
+  seen.erase(msg::kChanged);
+  EXPECT_EQ(seen, (std::set<std::string>{"bytes:{}", "bytes:{\"a\":1}"}));
 }
 
 }  // namespace

@@ -165,7 +165,9 @@ TEST(TomlEntry, AddThenRemoveGivesBackTheOriginal) {
        "a = 1\n[mcp_servers.other]\ncommand = \"x\"\n\n" + kBlock},
       {"dotted keys", "mcp_servers.other.command = \"x\"\nname = \"me\"\n\n[tui]\nx = 1\n",
        "mcp_servers.other.command = \"x\"\nname = \"me\"\n\n[tui]\nx = 1\n\n" + kBlock},
-      {"no final line break", "a = 1", "a = 1\n\n" + kBlock},
+      {"no final line break", "a = 1", "a = 1\n\n" + kBlock.substr(0, kBlock.size() - 1)},
+      {"server table last, no final line break", "[mcp_servers.other]\ncommand = \"x\"",
+       "[mcp_servers.other]\ncommand = \"x\"\n\n" + kBlock.substr(0, kBlock.size() - 1)},
   };
   for (const auto& c : cases) {
     auto added = merge_toml_entry(c.before, kScript, kNode);
@@ -177,8 +179,7 @@ TEST(TomlEntry, AddThenRemoveGivesBackTheOriginal) {
     auto removed = merge_toml_entry(added->text, kScript, std::nullopt);
     ASSERT_TRUE(removed) << c.name << ": " << removed.error();
     EXPECT_TRUE(removed->entry_present);
-    const std::string back = c.before.back() == '\n' ? c.before : c.before + "\n";
-    EXPECT_EQ(removed->text, back) << c.name;
+    EXPECT_EQ(removed->text, c.before) << c.name;
   }
 }
 
@@ -189,6 +190,10 @@ TEST(TomlEntry, CrLfFilesKeepTheirLineEnds) {
   EXPECT_EQ(added->text, before + "\r\n[mcp_servers.quillmoor]\r\ncommand = \"/usr/bin/node\"\r\nargs = [\"" +
                              kScript + "\", \"--managed\"]\r\n");
   EXPECT_EQ(merge_toml_entry(added->text, kScript, std::nullopt)->text, before);
+  const std::string unended = before.substr(0, before.size() - 2);
+  auto added_unended = merge_toml_entry(unended, kScript, kNode);
+  ASSERT_TRUE(added_unended) << added_unended.error();
+  EXPECT_EQ(merge_toml_entry(added_unended->text, kScript, std::nullopt)->text, unended);
   // A byte-order mark stays where it is.
   auto marked = merge_toml_entry("\xEF\xBB\xBF" + before, kScript, kNode);
   ASSERT_TRUE(marked) << marked.error();
@@ -227,11 +232,15 @@ TEST(TomlEntry, AManagedEntryKeepsItsPlaceAndForm) {
 
 TEST(TomlEntry, RefusedAndCustomisedForms) {
   const std::string args = "args = [\"" + kScript + "\", \"--managed\"]";
+  // A header of a hundred thousand parts would take the reader past its stack.
+  std::string deep = "[k";
+  for (int i = 0; i < 100000; ++i) deep += ".k";
   struct Case {
     std::string text;
     const char* result;
   };
   const std::vector<Case> cases = {
+      {deep + "]\n", msg::kUnsafe},
       {"a = ", msg::kUnsafe},
       {"a = 1\na = 2\n", msg::kUnsafe},
       {"a = \"\xFF\"\n", msg::kUnsafe},
@@ -246,9 +255,12 @@ TEST(TomlEntry, RefusedAndCustomisedForms) {
       {"[mcp_servers.quillmoor]\ncommand = \"n\"\n" + args + "\n[mcp_servers.quillmoor.env]\n", msg::kCustomized},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, kNode)), c.result) << c.text;
-    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, std::nullopt)), c.result) << c.text;
+    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, kNode)), c.result) << c.text.substr(0, 80);
+    EXPECT_EQ(outcome(merge_toml_entry(c.text, kScript, std::nullopt)), c.result) << c.text.substr(0, 80);
   }
+  // Dots inside strings and comments do not count.
+  const std::string dots(5000, '.');
+  EXPECT_TRUE(merge_toml_entry("a = \"" + dots + "\"  # " + dots + "\nb = '''\n" + dots + "\n'''\n", kScript, kNode));
 }
 
 TEST(ServerEntry, PathsThatAreNotTextAreNotSaved) {

@@ -258,6 +258,8 @@ TEST(ParseGrant, ReadingRules) {
       {R"({"mode":"Read","file":"/d/a.csv","generation":"1"})", false},
       {R"({"mode":" read","file":"/d/a.csv","generation":"1"})", false},
       {R"({"mode":{"edit":1},"file":"/d/a.csv","generation":"1"})", false},
+      {R"({"mode":{"edit":null,"edit":null},"file":"/d/a.csv","generation":"1"})", false},
+      {R"([{"read":null,"read":null},"/d/a.csv","1"])", false},
       {R"({"mode":"read","file":"/d/a.csv","generation":"1"} x)", false},
       {R"(["read","/d/a.csv"])", false},
       {R"(["read","/d/a.csv","1","2"])", false},

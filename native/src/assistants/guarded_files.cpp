@@ -17,6 +17,7 @@ const char* sentence(FileFault fault) {
   switch (fault) {
     case FileFault::Grew:
     case FileFault::SizeChanged:
+    case FileFault::Swapped:  // replaced by a rename while it was being read
     case FileFault::Changed:
     case FileFault::Exists:
       return msg::kChanged;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "assistants/connector_messages.h"
 #include "platform/utf8.h"
@@ -34,12 +35,15 @@ std::optional<std::string> variant_name(const nlohmann::json& v) {
 std::optional<Grant> parse_grant(std::string_view bytes) {
   // The JSON reader would skip a byte-order mark; a grant must not have one.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  // The reader keeps one of two repeated members; a grant (or a one-member
+  // mode object) with a repeated member is refused instead.
   bool repeated = false;
-  std::set<std::string> keys;
-  auto watch = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    if (depth == 1 && event == nlohmann::json::parse_event_t::key) {
-      if (!keys.insert(parsed.get<std::string>()).second) repeated = true;
-    }
+  std::vector<std::set<std::string>> keys;  // one set per open object
+  auto watch = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    if (event == E::object_start) keys.emplace_back();
+    if (event == E::object_end && !keys.empty()) keys.pop_back();
+    if (event == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) repeated = true;
     return true;
   };
   nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), watch, /*allow_exceptions=*/false);

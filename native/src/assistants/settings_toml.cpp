@@ -27,6 +27,57 @@ std::optional<toml::table> parse(std::string_view text) {
   }
 }
 
+// The reader builds one nested table per part of a dotted key or header
+// and goes down them recursively, so a line of many thousand parts would
+// overflow the stack. A line with more dots outside strings and comments
+// than any settings file needs is refused before it is read.
+constexpr std::size_t kMaxDotsPerLine = 1000;
+
+bool dots_within_limit(std::string_view text) {
+  enum class In { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Code;
+  std::size_t dots = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      dots = 0;
+      if (in == In::Comment || in == In::Basic || in == In::Literal) in = In::Code;
+      continue;
+    }
+    switch (in) {
+      case In::Code:
+        if (c == '#') {
+          in = In::Comment;
+        } else if (c == '"') {
+          in = text.substr(i, 3) == "\"\"\"" ? In::MultiBasic : In::Basic;
+          if (in == In::MultiBasic) i += 2;
+        } else if (c == '\'') {
+          in = text.substr(i, 3) == "'''" ? In::MultiLiteral : In::Literal;
+          if (in == In::MultiLiteral) i += 2;
+        } else if (c == '.' && ++dots > kMaxDotsPerLine) {
+          return false;
+        }
+        break;
+      case In::Comment:
+        break;
+      case In::Basic:
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        else if (c == '"') in = In::Code;
+        break;
+      case In::Literal:
+        if (c == '\'') in = In::Code;
+        break;
+      case In::MultiBasic:
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        else if (text.substr(i, 3) == "\"\"\"") in = In::Code, i += 2;
+        break;
+      case In::MultiLiteral:
+        if (text.substr(i, 3) == "'''") in = In::Code, i += 2;
+        break;
+    }
+  }
+  return true;
+}
+
 // The text as lines, each with its line ending.
 struct Lines {
   explicit Lines(std::string_view text) : text(text) {
@@ -137,6 +188,7 @@ Result<MergedSettings> merge_toml_entry(const std::optional<std::string>& curren
   if (!platform::is_valid_utf8(whole)) return R::fail(msg::kUnsafe);
   const bool bom = whole.starts_with(kBom);
   const std::string_view body = bom ? std::string_view(whole).substr(kBom.size()) : std::string_view(whole);
+  if (!dots_within_limit(body)) return R::fail(msg::kUnsafe);
   auto root = parse(body);
   if (!root) return R::fail(msg::kUnsafe);
 
@@ -150,10 +202,11 @@ Result<MergedSettings> merge_toml_entry(const std::optional<std::string>& curren
             toml_string(kManagedArg) + "]" + nl;
   }
   auto at_end = [&] {
-    std::string out(body);
-    if (!out.empty() && out.back() != '\n') out += nl;
-    if (!out.empty()) out += nl;
-    return out + block;
+    if (body.empty()) return block;
+    if (body.back() == '\n') return std::string(body) + nl + block;
+    // A file without a final line break keeps that form: the entry's last
+    // line gets none either, so removing the entry gives back the same bytes.
+    return std::string(body) + nl + nl + block.substr(0, block.size() - nl.size());
   };
 
   std::string edited;
@@ -212,6 +265,13 @@ Result<MergedSettings> merge_toml_entry(const std::optional<std::string>& curren
       }
       for (std::size_t i = 0; i < lines.count(); ++i) {
         if (!gone.count(i)) edited += lines.line(i);
+      }
+      // The entry was the file's end and had no final line break: neither
+      // has the line now last.
+      const std::size_t end = lines.count() - 1;
+      if (gone.count(end) && !lines.line(end).ends_with('\n') && edited.ends_with('\n')) {
+        edited.pop_back();
+        if (edited.ends_with('\r')) edited.pop_back();
       }
     }
   }

@@ -51,7 +51,7 @@ std::optional<std::string> WindowDialogs::pick_save_file(const std::string& titl
 bool WindowDialogs::confirm(const std::string& title, const std::string& message, const std::string& ok_label,
                             const std::string& cancel_label) {
   bool answer = false;
-  run_on_main([&] { answer = run_message_box(title, message, ok_label, cancel_label, MessageBox::Kind::Question); });
+  run_on_main([&] { answer = run_message_box(title, message, ok_label, cancel_label, MessageBox::Kind::Info); });
   return answer;
 }
 

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -151,6 +152,42 @@ void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
       }
     }
     reply_json(reply, value, answered);
+  } else if (op == "describe-dialog") {
+    // The open message box as the user sees it (null while none is open),
+    // drawn into `path` when one is given.
+    nlohmann::json out = nullptr;
+    ListPtr tops(gtk_window_list_toplevels());
+    for (GList* l = tops.get(); l; l = l->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+      GtkWidget* box = GTK_WIDGET(l->data);
+      GtkMessageType type = GTK_MESSAGE_OTHER;
+      gchar* raw_text = nullptr;
+      g_object_get(box, "message-type", &type, "text", &raw_text, nullptr);
+      GCharPtr text(raw_text);
+      const char* kinds[] = {"info", "warning", "question", "error", "other"};
+      auto label = [box](int response) -> nlohmann::json {
+        GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
+        if (!b || !GTK_IS_BUTTON(b) || !gtk_button_get_label(GTK_BUTTON(b))) return nullptr;
+        return gtk_button_get_label(GTK_BUTTON(b));
+      };
+      out = {{"title", gtk_window_get_title(GTK_WINDOW(box)) ? gtk_window_get_title(GTK_WINDOW(box)) : ""},
+             {"kind", kinds[std::min<int>(type, 4)]},
+             {"text", text.get() ? text.get() : ""},
+             {"ok", label(GTK_RESPONSE_OK)},
+             {"cancel", label(GTK_RESPONSE_CANCEL)}};
+      const std::string path = m.value("path", "");
+      if (!path.empty()) {
+        SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(box),
+                                                      gtk_widget_get_allocated_height(box)));
+        {
+          CairoPtr cr(cairo_create(surface.get()));
+          gtk_widget_draw(box, cr.get());
+        }
+        out["saved"] = cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+      }
+      break;
+    }
+    reply_json(reply, value, out);
   } else if (op == "answer-file-dialog") {
     // Chooses `path` in the open file dialog, or cancels it.
     bool answered = false;

@@ -47,6 +47,22 @@
     check("unchosen path refused", r6.err === "forbidden path: /tmp/quillmoor-window-test.txt", r6);
     const both = await Promise.all([outcome("assistant_status", {}), outcome("assistant_status", {})]);
     check("two calls answered each", both.every((b) => b.ok && b.ok.clients.length === 5 && typeof b.ok.node === "boolean"), both);
+    // The shell writes the status with its members in a fixed order; the web
+    // view's reply keeps the members but not always their order inside the
+    // list's objects, so the page reads them by name.
+    const members = [Object.keys(both[0].ok), Object.keys(both[0].ok.clients[0])].map((k) => [...k].sort().join(","));
+    check("status members all arrive", members[0] === "clients,node" && members[1] === "blocked,client,detected,issue,managed,mode", members);
+
+    // The connect confirmation: an information box with the client's name
+    // and the mode's texts; declining answers false and writes nothing.
+    const connecting = outcome("assistant_connect", { client: "gemini", mode: "summary", snapshot: '{"format":"quillmoor.summary.v1"}' });
+    let box = null;
+    await until(async () => (box = await test({ op: "describe-dialog", path: "__SHOT__".replace("window.png", "connect-dialog.png") })) !== null);
+    check("connect asks in an information box", box && box.kind === "info" && box.title === "Connect Gemini CLI?" && box.ok === "Connect" && box.cancel === "Cancel" && box.saved === true, box);
+    check("the summary mode's paragraph comes first", box && box.text.startsWith("Read only the saved summary shown in Personal AI. Updating it is manual.\n\nThe assistant may send tool results"), box && box.text);
+    await test({ op: "answer-dialog", ok: false });
+    const declined = await connecting;
+    check("a declined connection answers false", declined.ok === false, declined);
 
     // The save dialog runs on the window's thread while the call waits; the
     // chosen file may then be written and read, and nothing else.

@@ -170,7 +170,7 @@ try {
     const script = join(work, "page_checks.js");
     const chosenFile = join(home, "chosen", "backup.json");
     mkdirSync(dirname(chosenFile), { recursive: true });
-    writeFileSync(script, readFileSync(join(here, "page_checks.js"), "utf8").replace("__SHOT__", join(artifacts, "window.png")).replace("__FILE__", chosenFile));
+    writeFileSync(script, readFileSync(join(here, "page_checks.js"), "utf8").replaceAll("__SHOT__", join(artifacts, "window.png")).replace("__FILE__", chosenFile));
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {

@@ -125,6 +125,23 @@ function storedLink(): LinkState {
   return JSON.parse(ctx.storage.getItem(linkKey)!) as LinkState;
 }
 
+/** The document's visibility as the test sets it, until `restore`. */
+function fakeVisibility(initial: DocumentVisibilityState) {
+  let visibility = initial;
+  const original = Object.getOwnPropertyDescriptor(document, "visibilityState");
+  Object.defineProperty(document, "visibilityState", { get: () => visibility, configurable: true });
+  return {
+    set(next: DocumentVisibilityState) {
+      visibility = next;
+      document.dispatchEvent(new Event("visibilitychange"));
+    },
+    restore() {
+      if (original) Object.defineProperty(document, "visibilityState", original);
+      else delete (document as { visibilityState?: unknown }).visibilityState;
+    },
+  };
+}
+
 describe("checks of a linked file", () => {
   it("after a restart checks 450 ms after start and finds the two in step without writing", async () => {
     const { linked, shell } = await start({ linked: true });
@@ -141,15 +158,12 @@ describe("checks of a linked file", () => {
   it("ticks every 15 s while visible, while hidden only when not checked; stopping ends it", async () => {
     const { linked, shell } = await start({ linked: true });
     await afterCheck();
-    let visibility: DocumentVisibilityState = "visible";
-    const restore = Object.getOwnPropertyDescriptor(document, "visibilityState");
-    Object.defineProperty(document, "visibilityState", { get: () => visibility, configurable: true });
+    const visibility = fakeVisibility("visible");
     try {
       shell.calls.length = 0;
       await settle(15_000);
       expect(shell.calls).toEqual(["ledger_read"]);
-      visibility = "hidden";
-      document.dispatchEvent(new Event("visibilitychange"));
+      visibility.set("hidden");
       await settle(15_000);
       expect(shell.calls).toHaveLength(1);
       linked.checked = false;
@@ -157,14 +171,12 @@ describe("checks of a linked file", () => {
       expect(shell.calls).toHaveLength(2);
       stop!();
       stop = undefined;
-      visibility = "visible";
-      document.dispatchEvent(new Event("visibilitychange"));
+      visibility.set("visible");
       window.dispatchEvent(new Event("focus"));
       await settle(30_000);
       expect(shell.calls).toHaveLength(2);
     } finally {
-      if (restore) Object.defineProperty(document, "visibilityState", restore);
-      else delete (document as { visibilityState?: unknown }).visibilityState;
+      visibility.restore();
     }
   });
 
@@ -310,6 +322,29 @@ describe("checks of a linked file", () => {
     expect(linked.preview).toBeNull();
     expect(shell.file!.text).toBe(writeLedgerCsv(budget.data));
     expect(linked.checked).toBe(true);
+  });
+
+  it("a change made while a write runs stays unchecked and follows the write, also with the window hidden", async () => {
+    const { budget, linked, shell } = await start({ linked: true });
+    await afterCheck();
+    addExpense(budget, "First");
+    const release = shell.hold("ledger_write");
+    await vi.advanceTimersByTimeAsync(460);
+    for (let i = 0; i < 10 && shell.calls.at(-1) !== "ledger_write"; i++) await pause();
+    expect(shell.calls.at(-1)).toBe("ledger_write");
+    addExpense(budget, "Second");
+    const visibility = fakeVisibility("hidden");
+    try {
+      await turn();
+      release();
+      await settle();
+      expect(linked.checked).toBe(false);
+      await afterCheck();
+      expect(shell.file!.text).toBe(writeLedgerCsv(budget.data));
+      expect(linked.checked).toBe(true);
+    } finally {
+      visibility.restore();
+    }
   });
 
   it("a disconnect while a check waits for the file ends that check silently", async () => {

@@ -299,6 +299,10 @@ export const useLinkedLedgerStore = defineStore("linked-ledger", () => {
         await writeLedgerFile(text, fileHash);
         assertUnchanged(generation);
         setLinkState({ name: read.name, base: budgetHash, local: budgetHash });
+        // A change made while the write ran has its own check waiting: the
+        // two are not in step until that check has run (a hidden window
+        // skips a check of a link that reads as checked).
+        if (budget.data !== document) checked.value = false;
         return;
       }
       const fileDocument = readLedgerCsv(read.text);

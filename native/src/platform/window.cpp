@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "config/permissions.h"
@@ -11,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/page_scheme.h"
 #include "platform/test_hook.h"
+#include "platform/web_drawing.h"
 
 namespace qm::platform {
 namespace {
@@ -206,8 +208,13 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
 
 RunOutcome run_window(WindowSpec spec, const std::function<Result<Done>(Window&)>& setup) {
   program_path();  // remembered before an update can replace the file
+  // The GL probe runs beside GTK's start; its answer is needed only before
+  // the web context exists.
+  auto renderer = std::async(std::launch::async, probe_gl_renderer);
   // No command-line argument reaches GTK: the program takes no options.
-  if (!gtk_init_check(nullptr, nullptr)) {
+  const bool display = gtk_init_check(nullptr, nullptr);
+  choose_web_drawing(renderer.get());
+  if (!display) {
     RunOutcome out;
     out.run_error = "cannot open the display";
     return out;

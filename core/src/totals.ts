@@ -141,9 +141,12 @@ interface Spending {
 
 function spendingOf(transactions: Iterable<Transaction>): Spending {
   const spending: Spending = { sums: new Map(), first: new Map() };
-  for (const entry of transactions) {
-    if (entry.type !== "expense") continue;
-    const index = monthIndex(entry.date);
+  for (const entry of transactions) addSpending(spending, entry, monthIndex(entry.date));
+  return spending;
+}
+
+function addSpending(spending: Spending, entry: Transaction, index: number): void {
+  if (entry.type === "expense") {
     let months = spending.sums.get(entry.category);
     if (!months) {
       months = new Map();
@@ -153,7 +156,6 @@ function spendingOf(transactions: Iterable<Transaction>): Spending {
     const first = spending.first.get(entry.category);
     if (first === undefined || index < first) spending.first.set(entry.category, index);
   }
-  return spending;
 }
 
 /** One status per expense category, in document order, for a month. */
@@ -225,17 +227,23 @@ function monthsIndex(transactions: readonly Transaction[]): MonthsIndex | null {
   let index = monthsIndexes.get(transactions);
   if (index !== undefined) return index;
   const byMonth = new Map<string, Transaction[]>();
-  index = { byMonth, spending: spendingOf(transactions), totals: new Map() };
   for (const entry of transactions) {
     if (!isValidDate(entry.date)) {
-      index = null;
-      break;
+      monthsIndexes.set(transactions, null);
+      return null;
     }
     const month = entry.date.slice(0, 7);
     const list = byMonth.get(month);
     if (list) list.push(entry);
     else byMonth.set(month, [entry]);
   }
+  // Spending month by month: one month index per month, not per entry.
+  const spending: Spending = { sums: new Map(), first: new Map() };
+  for (const [month, list] of byMonth) {
+    const at = monthIndex(month);
+    for (const entry of list) addSpending(spending, entry, at);
+  }
+  index = { byMonth, spending, totals: new Map() };
   monthsIndexes.set(transactions, index);
   return index;
 }

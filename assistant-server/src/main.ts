@@ -3,6 +3,7 @@
 // only the start-up and transport sentences.
 import * as path from "node:path";
 import { StdioServerTransport } from "@modelcontextprotocol/sdk/server/stdio.js";
+import { endOnSignals } from "./files";
 import { NO_TRANSPORT } from "./messages";
 import { createQuillmoorServer } from "./server";
 import { decideStart } from "./start";
@@ -15,6 +16,7 @@ async function main(): Promise<void> {
     process.exitCode = 1;
     return;
   }
+  endOnSignals();
   const server = createQuillmoorServer(decision.config);
   let inputEnded = false;
   process.stdin.once("end", () => {

@@ -4,7 +4,7 @@ import { randomUUID } from "node:crypto";
 import type { AccessCheck } from "./access";
 import { writeLedgerCsv, readLedgerCsv, type BudgetDocument } from "./core";
 import { applyChanges } from "./edits";
-import { fingerprint, guardedRead, LEDGER_LIMIT, UserError, writeLedgerAtomically } from "./files";
+import { fingerprint, LEDGER_LIMIT, readLedgerText, UserError, writeLedgerAtomically } from "./files";
 import { loadLedger } from "./ledger";
 import {
   BAD_PREVIEW,
@@ -149,7 +149,7 @@ export function editSession(csvPath: string, checkAccess: AccessCheck, now: () =
       pending = null;
       // Only the version matters here: equal bytes are the very text the
       // preview loaded and read successfully, so it is not parsed again.
-      const current = await guardedRead(csvPath, LEDGER_LIMIT);
+      const current = await readLedgerText(csvPath);
       if (fingerprint(current) !== record.version) throw new UserError(CHANGED_SINCE_PREVIEW);
       await checkAccess();
       const version = await writeLedgerAtomically(csvPath, record.version, record.raw, checkAccess, validateLedger);

@@ -1,7 +1,7 @@
 // Start-up: which form the arguments take, which mode the server runs in and
 // what it serves. Decided before any protocol message is read.
 import * as path from "node:path";
-import { guardedRead, SMALL_FILE_LIMIT } from "./files";
+import { guardedRead, lockNameFits, SMALL_FILE_LIMIT } from "./files";
 import { BAD_ARGUMENTS, NO_GRANT } from "./messages";
 
 export type Mode = "summary" | "read" | "edit";
@@ -96,7 +96,9 @@ export async function decideStart(args: readonly string[], scriptDir: string): P
     typeof servedPath !== "string" ||
     servedPath.length === 0 ||
     !path.isAbsolute(servedPath) ||
-    !servedPath.toLowerCase().endsWith(ending)
+    !servedPath.toLowerCase().endsWith(ending) ||
+    // A CSV whose lock file name would not fit could be read but never written.
+    (ledgerForm && !lockNameFits(servedPath))
   ) {
     return { ok: false, message: BAD_ARGUMENTS };
   }

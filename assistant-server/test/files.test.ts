@@ -109,6 +109,30 @@ describe("writeLedgerAtomically", () => {
     });
   }
 
+  // Another program that ignores the lock file changes the CSV after the
+  // re-read (here while the access check runs): the write is refused and its
+  // edit kept, whether it rewrote the file in place or renamed a new one in.
+  const otherEdits: Array<[string, string]> = [
+    ["rewrites it in place, same size", "fs.writeFileSync(csv, fs.readFileSync(csv, 'utf8').replace('Lunch', 'Lumch'))"],
+    ["appends to it", "fs.appendFileSync(csv, 'x')"],
+    ["renames a copy over it", "fs.writeFileSync(csv + '.new', fs.readFileSync(csv)); fs.renameSync(csv + '.new', csv)"],
+  ];
+  for (const [name, script] of otherEdits) {
+    test(`a program that ${name} just before the rename keeps its edit`, async () => {
+      const ledger = writeFixture();
+      let theirs = "";
+      const error = (await refusal(
+        writeLedgerAtomically(ledger.csv, sha256(ledger.text), ledger.text.replace("Weekly shop", "Mine"), async () => {
+          execFileSync(process.execPath, ["-e", `const fs = require("node:fs"); const csv = ${JSON.stringify(ledger.csv)}; ${script}`]);
+          theirs = readFileSync(ledger.csv, "utf8");
+        }, validate),
+      )) as Error;
+      assert.deepEqual([error instanceof UserError, error.message], [true, "The CSV changed. Review it and preview again."]);
+      assert.equal(readFileSync(ledger.csv, "utf8"), theirs);
+      assert.deepEqual(readdirSync(ledger.dir), ["Home.csv"]);
+    });
+  }
+
   test("a folder where files cannot be created answers busy", async () => {
     const ledger = writeFixture();
     const missing = path.join(ledger.dir, "gone", "Home.csv");

@@ -39,6 +39,7 @@ export async function closeAll(): Promise<void> {
 
 export interface Started {
   client: Client;
+  pid: number;
   stderr: () => string;
   close: () => Promise<void>;
 }
@@ -47,6 +48,8 @@ export interface StartOptions {
   script?: string;
   clockFile?: string;
   env?: Record<string, string>;
+  /** Test modules loaded before the script (`node --require`). */
+  preload?: string[];
 }
 
 /** Starts the server with the given arguments and connects a client to it. */
@@ -58,6 +61,7 @@ export async function startServer(args: string[], options: StartOptions = {}): P
     nodeArgs.push("--require", CLOCK_PRELOAD);
     env.QM_TEST_CLOCK = options.clockFile;
   }
+  for (const module of options.preload ?? []) nodeArgs.push("--require", path.resolve(module));
   const transport = new StdioClientTransport({
     command: process.execPath,
     args: [...nodeArgs, options.script ?? SCRIPT, ...args],
@@ -73,6 +77,7 @@ export async function startServer(args: string[], options: StartOptions = {}): P
   running.add(client);
   return {
     client,
+    pid: transport.pid ?? -1,
     stderr: () => errors,
     close: async () => {
       running.delete(client);
@@ -141,4 +146,23 @@ export async function refused(client: Client, name: string, args: Record<string,
   const answer = await call(client, name, args);
   if (!answer.isError) throw new Error(`${name} unexpectedly succeeded: ${answer.text}`);
   return answer.text;
+}
+
+/** True while the process runs. */
+export function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Waits until `done` holds, checking every 10 ms; fails after `limitMs`. */
+export async function until(done: () => boolean, limitMs = 10_000): Promise<void> {
+  const end = Date.now() + limitMs;
+  while (!done()) {
+    if (Date.now() > end) throw new Error("waited in vain");
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
 }

@@ -28,9 +28,12 @@ describe("start forms", () => {
     ["--ledger", "/tmp/ledger.csv", "--writ"],
     ["--ledger", "/tmp/ledger.csv", "--write", "--write"],
     ["--write", "--ledger", "/tmp/ledger.csv"],
+    // The lock file's name ("." + name + ".quillmoor.lock") would pass 255 bytes.
+    ["--ledger", `/tmp/${"a".repeat(236)}.csv`],
+    ["--ledger", `/tmp/${"é".repeat(118)}.csv`, "--write"],
   ];
   for (const args of refusedForms) {
-    test(`refuses ${JSON.stringify(args)}`, async () => {
+    test(`refuses ${JSON.stringify(args).slice(0, 80)}`, async () => {
       const result = await runToEnd(args);
       assert.equal(result.status, 1);
       assert.equal(result.stderr, BAD_ARGUMENTS);

@@ -29,3 +29,10 @@ export * from "./receipts/index";
 // Summary snapshot
 // (summary)
 export * from "./summary";
+
+// Backup, schedules CSV, household and bank import, the import merge
+// (imports)
+export * from "./backup";
+export * from "./schedulesCsv";
+export * from "./householdCsv";
+export * from "./merge";

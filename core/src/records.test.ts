@@ -154,6 +154,26 @@ describe("normalised records", () => {
       expect(failure.message).toContain('\n  {\n    "origin"');
     }
   });
+
+  // Field checks, record rules and the schedule form's rules: in every kind
+  // the text holds the kind and parameters first, then "path", then "message".
+  it.each([
+    ["a field bound", () => transactionSchema.parse({ ...entry, amount: 0 })],
+    ["a record rule", () => transactionSchema.parse({ ...entry, type: "income", refund: true })],
+    ["a field rule", () => transactionSchema.parse({ ...entry, date: "1800-01-01" })],
+    ["an option", () => transactionSchema.parse({ ...entry, type: "bogus" })],
+    ["a schedule rule", () => recurringTransactionSchema.parse({ ...rule, frequency: "custom" })],
+  ])("writes %s with path and message last, in that order", (_name, parse) => {
+    let text = "";
+    try {
+      parse();
+    } catch (error) {
+      text = (error as SchemaFailure).message;
+    }
+    const issues = JSON.parse(text) as Array<Record<string, unknown>>;
+    expect(issues.length).toBeGreaterThan(0);
+    for (const issue of issues) expect(Object.keys(issue).slice(-2)).toEqual(["path", "message"]);
+  });
 });
 
 describe("documents", () => {

@@ -255,7 +255,8 @@ export class SchemaFailure extends Error {
   readonly issues: SchemaIssue[];
 
   constructor(issues: SchemaIssue[]) {
-    super(JSON.stringify(issues, null, 2));
+    // Each issue with its kind and parameters first, then where and what.
+    super(JSON.stringify(issues.map(({ path, message, ...check }) => ({ ...check, path, message })), null, 2));
     this.name = "SchemaFailure";
     this.issues = issues;
   }

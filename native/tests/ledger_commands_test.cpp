@@ -1,7 +1,9 @@
 #include <thread>
 
 #include "assistants/connector_lock.h"
-#include "assistants/revoke.h"
+#include "assistants/connector_messages.h"
+#include "assistants/disconnect.h"
+#include "assistants/records.h"
 #include "ledger/ledger_commands.h"
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_messages.h"
@@ -21,7 +23,7 @@ class LedgerCommands : public ::testing::Test {
  protected:
   TempDir dir;
   fs::path app = dir.path() / "app";
-  FakeContext ctx{app};
+  FakeContext ctx{app, dir.path() / "home", dir.path() / "config"};
   std::string record() const { return (app / kLinkRecordName).string(); }
   std::string csv = dir / "Home.csv";
 
@@ -170,7 +172,7 @@ TEST_F(LedgerCommands, ForgetGoesOnPastAGrantThatIsALink) {
   write_file(dir / "elsewhere.json", R"({"mode":"edit","file":"/d/Home.csv","generation":"1"})");
   fs::create_symlink(dir / "elsewhere.json", codex / "access.json");
 
-  EXPECT_EQ(sentence(ledger_forget(ctx)), assistants::kUnsafeSettings);
+  EXPECT_EQ(sentence(ledger_forget(ctx)), assistants::msg::kUnsafe);
   EXPECT_FALSE(fs::exists(record()));
   EXPECT_TRUE(fs::is_symlink(codex / "access.json"));
   EXPECT_TRUE(fs::exists(dir / "elsewhere.json"));

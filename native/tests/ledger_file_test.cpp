@@ -41,6 +41,11 @@ TEST(CheckCsvPath, AcceptsAndRefusesPaths) {
       {"", msg::kAccess, false},
       {"/data/Home\xFF.csv", msg::kAccess, false},
       {std::string("/data/Ho\0me.csv", 15), msg::kAccess, false},
+      // The lock file's name is the CSV's name and 16 bytes more; it must fit
+      // in 255 bytes, or the file could be linked but never written.
+      {"/data/" + std::string(235, 'a') + ".csv", std::string(235, 'a') + ".csv", true},
+      {"/data/" + std::string(236, 'a') + ".csv", msg::kNotCsvPath, false},
+      {"/data/" + std::string(251, 'a') + ".csv", msg::kNotCsvPath, false},
   };
   for (const auto& c : cases) {
     auto r = check_csv_path(c.path);
@@ -298,6 +303,56 @@ TEST_F(LedgerFolder, CreatesANewFileButNeverReplacesOne) {
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.csv"));
   EXPECT_FALSE(fs::exists(dir / "nowhere.csv"));
   EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Home.csv", "dangling.csv"}));
+}
+
+TEST_F(LedgerFolder, TheLongestNameAcceptedCanBeWritten) {
+  const std::string longest = dir / (std::string(235, 'b') + ".csv");
+  write_file(longest, ledger_text());
+  auto r = write_ledger_csv(longest, ledger_text("new"), ledger_fingerprint(ledger_text()));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(read_file(longest), ledger_text("new"));
+}
+
+// A read beside a writer's renames sees the whole old or the whole new text;
+// a link renamed in is refused, never read through.
+TEST_F(LedgerFolder, AReadBesideRenamesSeesAWholeText) {
+  struct Case {
+    const char* name;
+    bool link;
+  };
+  for (const Case c : {Case{"regular files", false}, Case{"a link among them", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string a = ledger_text("a"), b = ledger_text(std::string(5000, 'b'));
+    write_file(csv, a);
+    write_file(dir / "target.csv", a);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+      for (int i = 0; !stop; ++i) {
+        const fs::path next = dir / ".next";
+        if (c.link && i % 2 == 1) {
+          fs::create_symlink(dir / "target.csv", next);
+        } else {
+          write_file(next, i % 2 == 0 ? b : a);
+        }
+        fs::rename(next, csv);
+      }
+    });
+    int reads = 0, refused = 0;
+    for (; reads < 5000; ++reads) {
+      auto r = read_ledger_csv(csv);
+      if (r.ok()) {
+        ASSERT_TRUE(r.value() == a || r.value() == b);
+      } else if (c.link && r.error() == msg::kNotRegular) {
+        ++refused;
+      } else {
+        ADD_FAILURE() << r.error() << " after " << reads << " reads";
+        break;
+      }
+    }
+    stop = true;
+    writer.join();
+    fs::remove(csv);
+  }
 }
 
 TEST_F(LedgerFolder, TwoWritersAtOnceExactlyOneWins) {

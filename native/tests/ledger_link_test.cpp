@@ -83,7 +83,10 @@ TEST_F(LinkRecord, ReadsTheWiderFormAndRefusesEverythingElse) {
     EXPECT_EQ(r.ok() ? r.value() : r.error(), c.result) << c.stored.substr(0, 60);
   }
   // Exactly 16,384 bytes are still read.
-  std::string longest = "\"/" + std::string(kLinkRecordLimit - 7, 'a') + ".csv\"";
+  // (Deep folders: a file name itself is short enough for its lock file.)
+  std::string deep = "/";
+  while (deep.size() + 101 + 110 < kLinkRecordLimit) deep += std::string(100, 'a') + "/";
+  std::string longest = "\"" + deep + std::string(kLinkRecordLimit - deep.size() - 6, 'b') + ".csv\"";
   ASSERT_EQ(longest.size(), kLinkRecordLimit);
   write_file(record(), longest);
   EXPECT_TRUE(read_ledger_link(ctx).ok());

@@ -75,14 +75,19 @@ class ScriptedDialogs : public DialogService {
 
 class FakeContext : public CommandContext {
  public:
-  explicit FakeContext(std::optional<fs::path> app_data) : app_data_(std::move(app_data)) {}
+  explicit FakeContext(std::optional<fs::path> app_data, std::optional<fs::path> home = std::nullopt,
+                       std::optional<fs::path> config = std::nullopt)
+      : app_data_(std::move(app_data)), home_(std::move(home)), config_(std::move(config)) {}
   std::optional<fs::path> app_data_dir() override { return app_data_; }
+  std::optional<fs::path> home_dir() override { return home_; }
+  std::optional<fs::path> config_dir() override { return config_; }
   DialogService& dialogs() override { return dialogs_; }
   ScriptedDialogs& scripted() { return dialogs_; }
   void set_app_data(std::optional<fs::path> p) { app_data_ = std::move(p); }
 
  private:
   std::optional<fs::path> app_data_;
+  std::optional<fs::path> home_, config_;
   ScriptedDialogs dialogs_;
 };
 

@@ -108,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{"assistant_connect", R"({"client": "codex", "mode": "summary", "snapshot": {}})",
                 "invalid args `snapshot` for command `assistant_connect`: invalid type: map, expected a string"},
         ArgCase{"assistant_connect", R"({"client": "claudeCode", "mode": "edit"})", nullptr},
+        ArgCase{"assistant_connect", R"({"client": {"codex": null}, "mode": {"edit": null}})", nullptr},
+        ArgCase{"assistant_connect", R"({"client": "codex", "mode": {"edit": 1}})",
+                "invalid args `mode` for command `assistant_connect`: invalid type: integer `1`, expected unit"},
+        ArgCase{"assistant_connect", R"({"client": {"codex": null, "claude": null}, "mode": "edit"})",
+                "invalid args `client` for command `assistant_connect`: invalid type: map, expected a map with a "
+                "single key"},
+        ArgCase{"assistant_disconnect", R"({"client": "claude-code"})",
+                "invalid args `client` for command `assistant_disconnect`: unknown variant `claude-code`, expected "
+                "one of `codex`, `claude`, `cursor`, `gemini`, `claudeCode`"},
         ArgCase{"assistant_connect", R"({"client": "claude", "mode": "summary", "snapshot": null})", nullptr},
         ArgCase{"assistant_disconnect", R"({"client": true})",
                 "invalid args `client` for command `assistant_disconnect`: invalid type: boolean `true`, expected a "
@@ -140,7 +149,8 @@ TEST(DispatchRuntime, EveryCallIsAnsweredOnceFromAWorker) {
     ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     Answer a = f.get();
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.error, i % 2 ? "Could not save the connector. Check folder permissions and available space."
+    // The status has no home folder to look in here.
+    EXPECT_EQ(a.error, i % 2 ? "Could not safely read this client\u2019s settings. Check the file or use manual setup."
                              : "Use the bundled scanner on this system.");
   }
   EXPECT_EQ(on_caller.load(), 0);

@@ -89,4 +89,22 @@ TEST(Services, ListedCommandsWithoutABodyFailWithAFixedSentence) {
   EXPECT_EQ(e.call("plugin:process|restart", json::object()).error, "Could not restart Quillmoor.");
 }
 
+TEST(Services, UpdaterCommandsReadTheirArgumentsBeforeTheUpdaterRuns) {
+  Env e;
+  EXPECT_EQ(e.call("plugin:updater|check", json::object()).error,
+            "Command plugin:updater|check is not available in this program.");
+  qm::update::Updater updater({});  // no feed address: the check says so
+  e.env.updater = &updater;
+  EXPECT_EQ(e.call("plugin:updater|check", {{"timeout", 20000}}).error, "Updater does not have any endpoints set.");
+  EXPECT_EQ(e.call("plugin:updater|check", {{"timeout", "soon"}}).error,
+            "invalid args `timeout` for command `check`: invalid type: string \"soon\", expected an integer");
+  EXPECT_EQ(e.call("plugin:updater|download_and_install", {{"rid", 0}}).error,
+            "invalid args `rid` for command `download_and_install`: invalid value: integer `0`, expected an integer "
+            "from 1 to 9007199254740991");
+  EXPECT_EQ(e.call("plugin:updater|download_and_install", {{"rid", 7}, {"onEvent", 3}}).error,
+            "This update is no longer available. Check for updates again.");
+  EXPECT_TRUE(e.call("plugin:resources|close", {{"rid", 7}}).ok);
+  EXPECT_FALSE(e.call("plugin:resources|close", json::object()).ok);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The updater's settings: the built-in feed and key, and refused settings.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include "base/glib_ptr.h"
 #include "update/updater_config.h"
 
 namespace {
@@ -32,6 +35,24 @@ TEST(UpdaterSettings, BadSettingsAreRefused) {
   EXPECT_EQ(with({"https://a.example/releases/latest.json"},
                  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMDAwMDAwMDAwMDAwMDAwMApSV1E9Cg=="),
             "The updater public key is not an Ed25519 minisign key.");
+}
+
+TEST(UpdaterSettings, TheKeyIdIsNamedAsMinisignPrintsIt) {
+  // Key id bytes 11 22 33 44 55 66 77 0A: the number 0A77665544332211, which
+  // minisign prints without its leading zero.
+  const std::string key_line = "Ed" + std::string("\x11\x22\x33\x44\x55\x66\x77\x0A", 8) + std::string(32, '\x01');
+  auto setting = [&](const std::string& named) {
+    qm::platform::GCharPtr line(g_base64_encode(reinterpret_cast<const guchar*>(key_line.data()), key_line.size()));
+    const std::string text = "untrusted comment: minisign public key " + named + "\n" + line.get() + "\n";
+    qm::platform::GCharPtr b64(g_base64_encode(reinterpret_cast<const guchar*>(text.data()), text.size()));
+    auto r = qm::update::parse_minisign_pubkey(b64.get());
+    return r.ok() ? r.value().key_id_hex : r.error();
+  };
+  EXPECT_EQ(setting("A77665544332211"), "0A77665544332211");
+  EXPECT_EQ(setting("0A77665544332211"), "0A77665544332211");
+  for (const char* other : {"A77665544332212", "-A77665544332211", "0xA77665544332211", ""}) {
+    EXPECT_EQ(setting(other), "The updater public key's comment does not name its key id.") << other;
+  }
 }
 
 }  // namespace

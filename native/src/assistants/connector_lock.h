@@ -3,9 +3,11 @@
 // the clients' settings files. It is only ever tried, never waited on.
 #include <optional>
 
+#include "assistants/connector_messages.h"
+
 namespace qm::assistants {
 
-inline constexpr const char* kConnectorBusy = "The client settings changed. Close its settings window and try again.";
+inline constexpr const char* kConnectorBusy = msg::kChanged;
 
 class ConnectorLock {
  public:

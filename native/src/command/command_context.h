@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -35,6 +36,17 @@ class CommandContext {
   // created 0700 on first use; nullopt when it cannot be resolved or made.
   virtual std::optional<std::filesystem::path> app_data_dir() = 0;
   virtual DialogService& dialogs() = 0;
+
+  // What the assistant connector works from. The program gives the real
+  // folders and its built-in script; tests give a temporary home.
+  // The user's home folder and the XDG configuration folder
+  // (${XDG_CONFIG_HOME:-~/.config}), absolute; nullopt when unknown.
+  virtual std::optional<std::filesystem::path> home_dir() { return std::nullopt; }
+  virtual std::optional<std::filesystem::path> config_dir() { return std::nullopt; }
+  // The assistant server script the program carries; nullopt when none is built in.
+  virtual std::optional<std::string_view> server_script() { return std::nullopt; }
+  // Where Node.js is looked for, in order; nullopt for the connector's fixed list.
+  virtual std::optional<std::vector<std::filesystem::path>> node_locations() { return std::nullopt; }
 };
 
 }  // namespace qm

@@ -13,12 +13,25 @@ struct CommandResult {
   bool ok = true;
   nlohmann::json value;  // the result when ok
   std::string error;     // the sentence when not ok
+  std::string text;      // when set: the result exactly as this JSON text (its member order kept)
 
   static CommandResult success(nlohmann::json v = nullptr) {
     CommandResult r;
     r.ok = true;
     r.value = std::move(v);
     return r;
+  }
+  // A result whose JSON text is sent as written; `value` holds it parsed.
+  static CommandResult success_text(std::string json_text) {
+    CommandResult r;
+    r.ok = true;
+    r.value = nlohmann::json::parse(json_text);
+    r.text = std::move(json_text);
+    return r;
+  }
+  // The JSON text the page receives for a success.
+  std::string json_text() const {
+    return text.empty() ? value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : text;
   }
   static CommandResult failure(std::string sentence) {
     CommandResult r;

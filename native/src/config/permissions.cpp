@@ -16,7 +16,7 @@ struct ServiceCommands {
   std::vector<const char*> commands;
 };
 
-// The commands of each service that the page may call, in three groups by
+// The commands of each service that the page may call, in two groups by
 // what a call gets (shell/plugin_services.cpp). Window and web-view commands
 // are queries (plus the maximize and developer-tools toggles); nothing that
 // closes, hides, moves or resizes the window, and no process exit.
@@ -29,10 +29,8 @@ const std::vector<ServiceCommands>& resolved_services() {
       {"fs", {"read_text_file", "write_text_file"}},
       {"opener", {"open_url"}},
       {"process", {"restart"}},
-
-      // ---- Answered by a placeholder: succeeds and does nothing (the
-      // program holds no page resources yet).
       {"resources", {"close"}},
+      {"updater", {"check", "download_and_install"}},
 
       // ---- Allowed, but refused with "Command <cmd> is not available in
       // this program.": no body here.
@@ -52,7 +50,7 @@ const std::vector<ServiceCommands>& resolved_services() {
         "set_icon_with_as_template", "set_menu", "set_native_icon", "set_show_menu_on_left_click",
         "set_show_menu_on_right_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible",
         "show_menu"}},
-      {"updater", {"check", "download", "download_and_install", "install"}},
+      {"updater", {"download", "install"}},
       {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
       {"window",
        {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",

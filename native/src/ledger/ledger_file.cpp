@@ -15,6 +15,11 @@ using platform::FileFault;
 using platform::UniqueFd;
 using Text = Result<std::string>;
 
+constexpr int kSwapRetries = 8;
+// The longest file name the file systems here take; the lock file's name
+// beside the CSV must fit it too.
+constexpr std::size_t kNameMax = 255;
+
 const char* ledger_sentence(FileFault fault) {
   switch (fault) {
     case FileFault::Link:
@@ -39,6 +44,9 @@ platform::ReadOptions ledger_read_options() {
   o.sentence = ledger_sentence;
   o.limit = kLedgerSizeLimit;
   o.encoding = platform::Encoding::Utf8;
+  // A writer's rename may land between the look-up and the open; the name
+  // then holds the whole new text, so the read looks again.
+  o.swap_retries = kSwapRetries;
   return o;
 }
 
@@ -56,6 +64,8 @@ Result<std::string> check_csv_path(const std::string& path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".csv") != 0) return Text::fail(msg::kNotCsvPath);
+  // A name whose lock file could not be created could be read but never written.
+  if (lock_file_name(name).size() > kNameMax) return Text::fail(msg::kNotCsvPath);
   return name;
 }
 

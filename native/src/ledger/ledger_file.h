@@ -17,7 +17,8 @@ inline constexpr std::string_view kHeaderPrefix = "record,id,date,type,amount,";
 inline constexpr std::string_view kEndRecordMark = "\r\nend,quillmoor.v1,";
 
 // The CSV's file name, in the case the path gives it, or a sentence: an
-// absolute path whose last part, ASCII letters lower-cased, ends in ".csv".
+// absolute path whose last part, ASCII letters lower-cased, ends in ".csv",
+// short enough that its lock file's name still fits the file system.
 Result<std::string> check_csv_path(const std::string& path);
 
 // The whole file as stored (a leading byte-order mark stays), or a sentence.

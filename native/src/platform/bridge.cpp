@@ -38,8 +38,7 @@ BridgeReply::~BridgeReply() {
 void BridgeReply::answer(const CommandResult& result) {
   auto target = take();
   if (!target) return;
-  std::string text = result.ok ? result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                               : result.error;
+  std::string text = result.ok ? result.json_text() : result.error;
   post_to_main([t = std::move(target), ok = result.ok, text = std::move(text)] {
     WebKitScriptMessageReply* reply = t->reply.get();
     if (!ok) {

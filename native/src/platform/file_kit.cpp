@@ -126,55 +126,68 @@ UniqueFd create_exclusive_at(int dir, const std::string& name, int access, mode_
   return UniqueFd(::openat(dir, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
 }
 
-Result<FileRead> read_file_at(int dir, const std::string& name, const ReadOptions& o) {
-  using R = Result<FileRead>;
-  auto fail = [&](FileFault fault) { return R::fail(o.sentence(fault)); };
-  auto missing = [&]() -> R {
-    if (!o.missing_is_absent) return fail(FileFault::Missing);
-    FileRead absent;
-    absent.absent = true;
-    return absent;
+namespace {
+
+// One look-up, open and read; the fault, or nothing with `out` filled.
+std::optional<FileFault> read_once(int dir, const std::string& name, const ReadOptions& o, FileRead& out) {
+  auto missing = [&]() -> std::optional<FileFault> {
+    if (!o.missing_is_absent) return FileFault::Missing;
+    out.absent = true;
+    return std::nullopt;
   };
-  FileRead out;
   struct stat looked {};
   if (!o.follow_links) {
     // Look first, so that a link, a folder or a file over the limit is
     // refused before anything is opened.
     if (::fstatat(dir, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0) {
-      return errno == ENOENT || errno == ENOTDIR ? missing() : fail(FileFault::Access);
+      return errno == ENOENT || errno == ENOTDIR ? missing() : FileFault::Access;
     }
-    if (S_ISLNK(looked.st_mode)) return fail(FileFault::Link);
-    if (!S_ISREG(looked.st_mode)) return fail(FileFault::NotRegular);
-    if (static_cast<std::size_t>(looked.st_size) > o.limit) return fail(FileFault::TooLarge);
+    if (S_ISLNK(looked.st_mode)) return FileFault::Link;
+    if (!S_ISREG(looked.st_mode)) return FileFault::NotRegular;
+    if (static_cast<std::size_t>(looked.st_size) > o.limit) return FileFault::TooLarge;
   }
   // Never blocks on a FIFO, even one swapped in after the look.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (o.follow_links ? 0 : O_NOFOLLOW);
   UniqueFd fd(::openat(dir, name.c_str(), flags));
   if (!fd.valid()) {
-    if (!o.follow_links && errno == ELOOP) return fail(FileFault::Link);
-    if (o.follow_links && (errno == ENOENT || errno == ENOTDIR)) return missing();
-    return fail(FileFault::Access);
+    if (!o.follow_links && errno == ELOOP) return FileFault::Link;
+    if (errno == ENOENT || errno == ENOTDIR) return o.follow_links ? missing() : FileFault::Swapped;
+    return FileFault::Access;
   }
-  if (::fstat(fd.get(), &out.st) != 0) return fail(FileFault::Access);
-  if (!S_ISREG(out.st.st_mode)) return fail(FileFault::NotRegular);
+  if (::fstat(fd.get(), &out.st) != 0) return FileFault::Access;
+  if (!S_ISREG(out.st.st_mode)) return FileFault::NotRegular;
   if (o.follow_links) {
-    if (static_cast<std::size_t>(out.st.st_size) > o.limit) return fail(FileFault::TooLarge);
+    if (static_cast<std::size_t>(out.st.st_size) > o.limit) return FileFault::TooLarge;
   } else if (out.st.st_dev != looked.st_dev || out.st.st_ino != looked.st_ino) {
     // The entry was swapped for another file between the look and the open.
-    return fail(FileFault::Swapped);
+    return FileFault::Swapped;
   }
   // One byte past the limit tells a file that grew after the size check.
-  if (!read_capped(fd.get(), o.limit + 1, out.bytes)) return fail(FileFault::Access);
+  if (!read_capped(fd.get(), o.limit + 1, out.bytes)) return FileFault::Access;
   const bool grew = out.bytes.size() > o.limit;
   // A read cut at its limit may split the last character; that is growth,
   // not bad text.
-  if (o.encoding == Encoding::Utf8 && !is_valid_utf8(out.bytes, grew)) return fail(FileFault::NotUtf8);
-  if (grew) return fail(FileFault::Grew);
+  if (o.encoding == Encoding::Utf8 && !is_valid_utf8(out.bytes, grew)) return FileFault::NotUtf8;
+  if (grew) return FileFault::Grew;
   const off_t size_looked_up = o.follow_links ? out.st.st_size : looked.st_size;
   if (o.exact_size && out.bytes.size() != static_cast<std::size_t>(size_looked_up)) {
-    return fail(FileFault::SizeChanged);
+    return FileFault::SizeChanged;
   }
-  return out;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<FileRead> read_file_at(int dir, const std::string& name, const ReadOptions& o) {
+  for (int attempt = 0;; ++attempt) {
+    FileRead out;
+    auto fault = read_once(dir, name, o, out);
+    if (!fault) return out;
+    // A rename that replaced the name between the look and the open: the
+    // name now holds a whole other file, so it is looked up again.
+    if (*fault == FileFault::Swapped && attempt < o.swap_retries) continue;
+    return Result<FileRead>::fail(o.sentence(*fault));
+  }
 }
 
 Result<FileRead> read_file(const std::string& path, const ReadOptions& options) {
@@ -233,6 +246,7 @@ Result<Done> replace_file_at(int dir, const std::string& name, std::string_view 
       // own ownership is the normal case.
     }
   }
+  if (o.exact_mode && ::fchmod(tmp.get(), *o.exact_mode) != 0) return fail(FileFault::WriteFailed);
   if (!tmp.reset()) return fail(FileFault::WriteFailed);
   if (o.recheck && existing) {
     // Narrow the window in which another program could slip a change in

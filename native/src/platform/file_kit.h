@@ -75,6 +75,7 @@ struct ReadOptions {
   bool missing_is_absent = false;  // no entry gives an absent FileRead, not Missing
   bool exact_size = false;         // the bytes read must number the size looked up
   Encoding encoding = Encoding::Bytes;
+  int swap_retries = 0;            // looks again this often when the name was replaced meanwhile
 };
 
 struct FileRead {
@@ -103,6 +104,7 @@ struct ReplaceOptions {
   Keep keep = Keep::Nothing;           // what a replaced file passes to its successor
   Overwrite overwrite = Overwrite::Replace;
   bool refuse_read_only = false;       // ReadOnly where the file to replace may not be written
+  std::optional<mode_t> exact_mode;    // when set, the new file gets exactly this mode
   // When set, the target is read again with these rules once the new bytes
   // are on disk, `still_expected` must accept what it holds, and its identity
   // (device, inode, size, modification time) must be unchanged just before

@@ -35,6 +35,16 @@ std::optional<std::filesystem::path> xdg(const char* var, const char* fallback) 
 
 }  // namespace
 
+std::optional<std::filesystem::path> home_folder() { return home(); }
+
+std::optional<std::filesystem::path> config_home() {
+  const char* v = std::getenv("XDG_CONFIG_HOME");
+  if (v && v[0] == '/') return std::filesystem::path(v);
+  auto h = home();
+  if (!h) return std::nullopt;
+  return *h / ".config";
+}
+
 std::optional<std::filesystem::path> data_root() { return xdg("XDG_DATA_HOME", ".local/share"); }
 std::optional<std::filesystem::path> cache_root() { return xdg("XDG_CACHE_HOME", ".cache"); }
 

@@ -24,4 +24,15 @@ struct WindowParts {
 void set_window_ready_hook(std::function<void(const WindowParts&)> hook);
 const std::function<void(const WindowParts&)>& window_ready_hook();
 
+// The window-test build's updater: a local feed, a key made for the test and
+// the one certificate file it trusts in place of the system's store. Empty
+// fields keep the built-in values; the release program sets nothing here.
+struct UpdaterTestSettings {
+  std::string endpoint;
+  std::string pubkey;
+  std::string ca_file;
+};
+void set_updater_test_settings(UpdaterTestSettings settings);
+const UpdaterTestSettings& updater_test_settings();
+
 }  // namespace qm::platform

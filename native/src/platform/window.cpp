@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -10,12 +11,17 @@
 #include "config/permissions.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
+#include "platform/main_thread.h"
 #include "platform/page_scheme.h"
 #include "platform/test_hook.h"
 #include "platform/web_drawing.h"
 
 namespace qm::platform {
 namespace {
+
+// The window whose loop runs, for a close asked from another thread.
+std::atomic<bool> g_close_requested{false};
+std::atomic<GtkWindow*> g_running_window{nullptr};
 
 // Navigation: only the page's own origin, no new windows.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -137,9 +143,9 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
   // under the identifier: it survives renames and upgrades of the program.
   const std::string web_data = (*data / "webview").string();
   const std::string web_cache = (*cache / "webview").string();
-  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-      "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr));
-  GObjectPtr<WebKitWebContext> web_context(webkit_web_context_new_with_website_data_manager(manager.get()));
+  data_manager_.reset(webkit_website_data_manager_new("base-data-directory", web_data.c_str(), "base-cache-directory",
+                                                      web_cache.c_str(), nullptr));
+  GObjectPtr<WebKitWebContext> web_context(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
   register_page_scheme(web_context.get(), assets_);
 
   content_.reset(webkit_user_content_manager_new());
@@ -202,8 +208,56 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
   const std::string page = config::dev_server_url().empty() ? std::string(config::kPageOrigin) + "/"
                                                               : std::string(config::dev_server_url());
   webkit_web_view_load_uri(web_view_, page.c_str());
+  g_running_window = window_;
+  // A close asked for before the loop ran (a signal during start-up).
+  if (g_close_requested) gtk_window_close(window_);
   gtk_main();
+  g_running_window = nullptr;
   return out;
+}
+
+void Window::close() {
+  if (window_) gtk_window_close(window_);
+}
+
+void request_window_close() {
+  g_close_requested = true;
+  post_to_main([] {
+    if (GtkWindow* w = g_running_window.load()) gtk_window_close(w);
+  });
+}
+
+namespace {
+std::shared_ptr<Window>& kept_window() {
+  static std::shared_ptr<Window> keep;
+  return keep;
+}
+}  // namespace
+
+void wait_for_page_storage(std::chrono::milliseconds limit) {
+  auto& window = kept_window();
+  if (!window || !window->data_manager_) return;
+  // The page's changes of local storage went to the storage service (the
+  // network process) when they were made. A listing of the stored local
+  // storage is served on the same queue after them, so its answer means the
+  // service has taken every one; the main context is turned until then.
+  struct Wait {
+    bool answered = false;
+  };
+  auto* wait = new Wait;  // leaked when the answer comes after the limit
+  webkit_website_data_manager_fetch(
+      window->data_manager_.get(), WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        GList* records = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+        g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+        static_cast<Wait*>(data)->answered = true;
+      },
+      wait);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!wait->answered && std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  if (wait->answered) delete wait;
 }
 
 RunOutcome run_window(WindowSpec spec, const std::function<Result<Done>(Window&)>& setup) {
@@ -219,7 +273,7 @@ RunOutcome run_window(WindowSpec spec, const std::function<Result<Done>(Window&)
     out.run_error = "cannot open the display";
     return out;
   }
-  static std::shared_ptr<Window> keep;
+  auto& keep = kept_window();
   keep = std::make_shared<Window>(std::move(spec));
   return keep->run(setup);
 }

@@ -3,6 +3,7 @@
 // embedded page, with the page scheme, the bridge channels and the dialogs.
 // Everything GTK and WebKit lives below native/src/platform; this layer knows
 // no command: every call of the page goes to the handler it is given.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #include "platform/page_scripts.h"
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;
 
 namespace qm::platform {
 
@@ -52,6 +54,10 @@ class Window {
   // Any thread; each dialog is shown on the main thread.
   WindowDialogs& dialogs() { return dialogs_; }
 
+  // Closes the window as its close button does, which ends the event loop
+  // (main thread).
+  void close();
+
   // Makes the window, runs `setup` once, loads the page and runs the event
   // loop until the window closes.
   RunOutcome run(const std::function<Result<Done>(Window&)>& setup);
@@ -67,10 +73,22 @@ class Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebsiteDataManager> data_manager_;  // kept for the storage wait at exit
+
+  friend void wait_for_page_storage(std::chrono::milliseconds limit);
   GtkWidget* box_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
   std::map<std::string, GtkWidget*> menu_items_;
 };
+
+// Closes the program's window as its close button does, from any thread; a
+// window not yet running closes as soon as its loop would start.
+void request_window_close();
+
+// After the loop: waits, at most `limit`, until the web view's storage
+// service has answered a request sent after every change the page made, so
+// the process does not end while a change of local storage is on its way.
+void wait_for_page_storage(std::chrono::milliseconds limit);
 
 // Opens the display, makes the window of `spec` and runs it (see
 // Window::run). The window lives until the process ends: workers may still

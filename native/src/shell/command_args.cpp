@@ -61,16 +61,28 @@ std::optional<bool> ArgReader::boolean(const std::string& key) {
   return v->get<bool>();
 }
 
-std::optional<std::string> ArgReader::one_of(const std::string& key, const std::vector<std::string_view>& names) {
+std::optional<std::size_t> ArgReader::variant(const std::string& key, std::span<const std::string_view> names) {
   const auto* v = lookup(key);
   if (!v) return std::nullopt;
-  if (!v->is_string()) {
+  std::string name;
+  if (v->is_string()) {
+    name = v->get<std::string>();
+  } else if (v->is_object()) {
+    if (v->size() != 1) {
+      refuse(key, "invalid type: map, expected a map with a single key");
+      return std::nullopt;
+    }
+    if (!v->begin().value().is_null()) {
+      refuse(key, "invalid type: " + describe_json_value(v->begin().value()) + ", expected unit");
+      return std::nullopt;
+    }
+    name = v->begin().key();
+  } else {
     refuse(key, "invalid type: " + describe_json_value(*v) + ", expected a string");
     return std::nullopt;
   }
-  const auto s = v->get<std::string>();
-  for (auto n : names) {
-    if (s == n) return s;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (name == names[i]) return i;
   }
   std::string expected;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -79,7 +91,7 @@ std::optional<std::string> ArgReader::one_of(const std::string& key, const std::
     expected += names[i];
     expected += '`';
   }
-  refuse(key, "unknown variant `" + s + "`, expected one of " + expected);
+  refuse(key, "unknown variant `" + name + "`, expected one of " + expected);
   return std::nullopt;
 }
 
@@ -93,6 +105,44 @@ std::optional<std::optional<std::string>> ArgReader::optional_string(const std::
     return std::nullopt;
   }
   return std::optional<std::string>(it->get<std::string>());
+}
+
+std::optional<long long> ArgReader::whole_number(const std::string& key, const nlohmann::json& v, long long min,
+                                                long long max) {
+  if (!v.is_number_integer() && !v.is_number_unsigned()) {
+    refuse(key, "invalid type: " + describe_json_value(v) + ", expected an integer");
+    return std::nullopt;
+  }
+  bool out_of_range = false;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<unsigned long long>();
+    out_of_range = max < 0 || u > static_cast<unsigned long long>(max) || static_cast<long long>(u) < min;
+  } else {
+    out_of_range = v.get<long long>() < min || v.get<long long>() > max;
+  }
+  if (out_of_range) {
+    refuse(key, "invalid value: " + describe_json_value(v) + ", expected an integer from " + std::to_string(min) +
+                    " to " + std::to_string(max));
+    return std::nullopt;
+  }
+  return v.get<long long>();
+}
+
+std::optional<long long> ArgReader::integer(const std::string& key, long long min, long long max) {
+  const auto* v = lookup(key);
+  if (!v) return std::nullopt;
+  return whole_number(key, *v, min, max);
+}
+
+std::optional<std::optional<long long>> ArgReader::optional_integer(const std::string& key, long long min,
+                                                                   long long max) {
+  if (error_) return std::nullopt;
+  if (!payload_.is_object()) return std::optional<long long>();
+  auto it = payload_.find(key);
+  if (it == payload_.end() || it->is_null()) return std::optional<long long>();
+  auto n = whole_number(key, *it, min, max);
+  if (!n) return std::nullopt;
+  return std::optional<long long>(*n);
 }
 
 }  // namespace qm::shell

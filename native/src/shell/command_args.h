@@ -4,9 +4,9 @@
 // text, and later keys are not read.
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qm::shell {
 
@@ -16,16 +16,22 @@ class ArgReader {
 
   std::optional<std::string> string(const std::string& key);
   std::optional<bool> boolean(const std::string& key);
-  // One of `names`, exactly.
-  std::optional<std::string> one_of(const std::string& key, const std::vector<std::string_view>& names);
+  // The position in `names` of the name given: a string, or an object of
+  // exactly one member whose value is null (the member's key is the name).
+  // Names match exactly.
+  std::optional<std::size_t> variant(const std::string& key, std::span<const std::string_view> names);
   // A string, null or absent: the outer optional is empty when refused.
   std::optional<std::optional<std::string>> optional_string(const std::string& key);
+  // A whole number from `min` to `max`; the optional form also takes null or absent.
+  std::optional<long long> integer(const std::string& key, long long min, long long max);
+  std::optional<std::optional<long long>> optional_integer(const std::string& key, long long min, long long max);
 
   bool failed() const { return error_.has_value(); }
   const std::string& error() const { return *error_; }
 
  private:
   const nlohmann::json* lookup(const std::string& key);
+  std::optional<long long> whole_number(const std::string& key, const nlohmann::json& v, long long min, long long max);
   void refuse(const std::string& key, const std::string& reason);
 
   std::string command_;

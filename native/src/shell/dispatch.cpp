@@ -3,8 +3,10 @@
 #include <array>
 #include <exception>
 
-#include "assistants/assistant_commands.h"
-#include "assistants/revoke.h"
+#include "assistants/connect.h"
+#include "assistants/connector_messages.h"
+#include "assistants/disconnect.h"
+#include "assistants/status.h"
 #include "command/ledger_grants.h"
 #include "ledger/ledger_commands.h"
 #include "ledger/ledger_messages.h"
@@ -29,8 +31,20 @@ constexpr std::array<std::string_view, 8> kCommands = {
 
 const char* fallback_sentence(std::string_view name) {
   if (name.starts_with("ledger_")) return ledger::msg::kAccess;
-  if (name.starts_with("assistant_")) return assistants::kConnectorNotSaved;
+  if (name.starts_with("assistant_")) return assistants::msg::kNotSaved;
   return recognition::kUseBundledScanner;
+}
+
+std::optional<assistants::Client> read_client_argument(ArgReader& args) {
+  auto i = args.variant("client", assistants::kClientNames);
+  if (!i) return std::nullopt;
+  return assistants::kClients[*i];
+}
+
+std::optional<assistants::Mode> read_mode_argument(ArgReader& args) {
+  auto i = args.variant("mode", assistants::kModeNames);
+  if (!i) return std::nullopt;
+  return static_cast<assistants::Mode>(*i);
 }
 
 CommandResult run_body(CommandCall& call) {
@@ -59,18 +73,23 @@ CommandResult run_body(CommandCall& call) {
     if (args.failed()) return refused();
     return recognition::recognize_image(*image, *barcode);
   }
-  if (n == "assistant_status") return assistants::assistant_status(ctx);
+  if (n == "assistant_status") {
+    auto status = assistants::assistant_status(ctx);
+    if (!status) return CommandResult::failure(status.error());
+    return CommandResult::success_text(assistants::serialize_assistant_status(status.value()));
+  }
   if (n == "assistant_connect") {
-    auto client = args.one_of("client", assistants::kClientKeys);
-    auto mode = args.one_of("mode", assistants::kModeKeys);
+    auto client = read_client_argument(args);
+    auto mode = read_mode_argument(args);
     auto snapshot = args.optional_string("snapshot");
     if (args.failed()) return refused();
-    return assistants::assistant_connect(ctx, *client, *mode, *snapshot);
+    return to_command_result(assistants::assistant_connect(ctx, *client, *mode, *snapshot),
+                             [](bool connected) { return nlohmann::json(connected); });
   }
   if (n == "assistant_disconnect") {
-    auto client = args.one_of("client", assistants::kClientKeys);
+    auto client = read_client_argument(args);
     if (args.failed()) return refused();
-    return assistants::assistant_disconnect(ctx, *client);
+    return to_command_result(assistants::assistant_disconnect(ctx, *client));
   }
   return CommandResult::failure(command_not_found(n));
 }

@@ -1,6 +1,7 @@
 #include "shell/plugin_services.h"
 
 #include <atomic>
+#include <memory>
 
 #include "config/app_config.h"
 #include "config/permissions.h"
@@ -52,6 +53,60 @@ std::string string_member(const nlohmann::json& obj, const char* key) {
 }
 
 std::atomic<long long> next_event_id{1};
+
+constexpr long long kDefaultCheckLimitMs = 30000;
+constexpr long long kLongestLimitMs = 3600000;
+constexpr long long kLargestId = 9007199254740991;  // the page's largest exact integer
+constexpr std::size_t kProgressStep = 64u * 1024u;  // progress events at most this often
+
+nlohmann::json release_json(const update::CheckedRelease& c) {
+  return {{"rid", c.rid},           {"currentVersion", c.info.current_version},
+          {"version", c.info.version}, {"date", c.info.date.empty() ? nlohmann::json() : nlohmann::json(c.info.date)},
+          {"body", c.info.notes},    {"rawJson", c.info.raw}};
+}
+
+// The checked update is the page's resource: checking makes one, closing
+// releases it, and the install reports its progress on the page's channel.
+CommandResult run_updater_command(const std::string& command, ArgReader& reader, PluginEnv& env) {
+  if (command == "plugin:updater|check") {
+    auto limit = reader.optional_integer("timeout", 1, kLongestLimitMs);
+    if (reader.failed()) return CommandResult::failure(reader.error());
+    auto checked = env.updater->check(static_cast<long>(limit->value_or(kDefaultCheckLimitMs)));
+    return to_command_result(checked, [](const std::optional<update::CheckedRelease>& c) {
+      return c ? release_json(*c) : nlohmann::json();
+    });
+  }
+  auto rid = reader.integer("rid", 1, kLargestId);
+  if (command == "plugin:resources|close") {
+    if (reader.failed()) return CommandResult::failure(reader.error());
+    env.updater->close(*rid);
+    return CommandResult::success(nullptr);
+  }
+  auto channel = reader.optional_integer("onEvent", 0, kLargestId);
+  if (reader.failed()) return CommandResult::failure(reader.error());
+  update::InstallProgress progress;
+  if (*channel) {
+    auto send = [&env, name = "channel:" + std::to_string(**channel)](nlohmann::json message) {
+      env.emit(name, message);
+    };
+    auto pending = std::make_shared<std::size_t>(0);
+    progress.started = [send](std::optional<std::uint64_t> length) {
+      send({{"event", "Started"}, {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
+    };
+    progress.chunk = [send, pending](std::size_t bytes) {
+      *pending += bytes;
+      if (*pending < kProgressStep) return;
+      send({{"event", "Progress"}, {"data", {{"chunkLength", *pending}}}});
+      *pending = 0;
+    };
+    progress.finished = [send, pending] {
+      if (*pending > 0) send({{"event", "Progress"}, {"data", {{"chunkLength", *pending}}}});
+      *pending = 0;
+      send({{"event", "Finished"}});
+    };
+  }
+  return to_command_result(env.updater->download_and_install(*rid, progress));
+}
 
 }  // namespace
 
@@ -115,9 +170,10 @@ CommandResult run_plugin_command(const std::string& command, const nlohmann::jso
   if (command == "plugin:process|restart") {
     return to_command_result(env.restart());
   }
-  if (command == "plugin:resources|close") {
-    // The program holds no page resources yet (a checked update will be one).
-    return CommandResult::success(nullptr);
+  if (command == "plugin:updater|check" || command == "plugin:updater|download_and_install" ||
+      command == "plugin:resources|close") {
+    if (!env.updater) return CommandResult::failure(unavailable_command(command));
+    return run_updater_command(command, reader, env);
   }
 
   if (command == "plugin:app|version") return CommandResult::success(std::string(config::kVersion));

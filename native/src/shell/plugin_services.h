@@ -1,7 +1,7 @@
 #pragma once
 // The built-in services that the page calls as "plugin:<service>|<command>"
-// after the permission check: dialog, fs, opener, event, process, resources,
-// and the app queries. Pure: the platform layer hands in its dialogs and
+// after the permission check: dialog, fs, opener, event, process, updater,
+// resources, and the app queries. Pure: the platform layer hands in its dialogs and
 // actions, so tests can run every service without a window.
 #include <functional>
 #include <mutex>
@@ -15,6 +15,7 @@
 #include "base/result.h"
 #include "command/command_context.h"
 #include "command/command_result.h"
+#include "update/updater.h"
 
 namespace qm::shell {
 
@@ -46,8 +47,11 @@ struct PluginEnv {
   std::function<Result<Done>(const std::string& url)> open_url;
   // Sends an event with a JSON payload to every web view.
   std::function<void(const std::string& event, const nlohmann::json& payload)> emit;
-  // Ends the program and starts it again; returns only with a sentence.
+  // Ends the program (its ordinary quit) and starts it again, or the sentence
+  // of why it cannot.
   std::function<Result<Done>()> restart;
+  // The registered updater; it holds the checked releases.
+  update::Updater* updater = nullptr;
 };
 
 // The sentence of a listed command that this program does not carry out.

@@ -1,12 +1,10 @@
 #include "shell/running_app.h"
 
-#include <chrono>
-
 #include "host/assets.h"
-#include "ledger/write_drain.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
+#include "platform/test_hook.h"
 #include "shell/startup.h"
 
 namespace qm::shell {
@@ -43,7 +41,12 @@ Result<Done> RunningApp::set_up(platform::Window& window) {
 }
 
 Result<Done> RunningApp::register_updater(const update::UpdaterRegistration& registration) {
-  updater_ = registration;
+  update::UpdaterSetup setup;
+  setup.registration = registration;
+  setup.current_version = std::string(config::kVersion);
+  setup.executable = platform::program_path();
+  setup.trust.ca_file = platform::updater_test_settings().ca_file;  // the window-test build only
+  updater_ = std::make_unique<update::Updater>(std::move(setup));
   return Done{};
 }
 
@@ -65,6 +68,22 @@ std::optional<std::filesystem::path> RunningApp::app_data_dir() {
   return dir;
 }
 
+std::optional<std::filesystem::path> RunningApp::home_dir() { return platform::home_folder(); }
+
+std::optional<std::filesystem::path> RunningApp::config_dir() { return platform::config_home(); }
+
+std::optional<std::string_view> embedded_server_script() {
+  static const std::optional<std::string> script = [] {
+    const host::AssetIndex index(host::embedded_assets());
+    const host::Asset* asset = index.find("/quillmoor-mcp.cjs");
+    return asset ? host::decompress(*asset) : std::nullopt;
+  }();
+  if (!script) return std::nullopt;
+  return std::string_view(*script);
+}
+
+std::optional<std::string_view> RunningApp::server_script() { return embedded_server_script(); }
+
 std::optional<std::string> RunningApp::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
   return window_->dialogs().open_file(title, filters);
 }
@@ -83,13 +102,15 @@ PluginEnv RunningApp::plugin_env() {
   env.emit = [self](const std::string& event, const nlohmann::json& payload) {
     platform::run_on_main([&] { self->emit_event(event, payload); });
   };
-  env.restart = []() -> Result<Done> {
-    const std::string& exe = platform::program_path();
-    if (exe.empty()) return Result<Done>::fail(kRestartFailed);
-    ledger::drain_ledger_writes(std::chrono::seconds(2));
-    platform::exec_program(exe);
-    return Result<Done>::fail(kRestartFailed);
+  env.restart = [self]() -> Result<Done> {
+    if (platform::program_path().empty()) return Result<Done>::fail(kRestartFailed);
+    // Quit first, the way closing the window does, so everything that runs
+    // at the end of a run runs; the process entry then starts the file again.
+    restart_after_quit();
+    platform::post_to_main([self] { self->window_->close(); });
+    return Done{};
   };
+  env.updater = updater_.get();
   return env;
 }
 

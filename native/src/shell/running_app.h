@@ -11,10 +11,15 @@
 #include "platform/window.h"
 #include "shell/router.h"
 #include "shell/setup.h"
+#include "update/updater.h"
 
 namespace qm::shell {
 
 struct AppBuilder;
+
+// The assistant server script as the page embeds it, decompressed once;
+// nullopt when the build carries none.
+std::optional<std::string_view> embedded_server_script();
 
 class RunningApp final : public AppHandle,
                          public CommandContext,
@@ -39,6 +44,9 @@ class RunningApp final : public AppHandle,
   // ---- CommandContext
   std::optional<std::filesystem::path> app_data_dir() override;
   DialogService& dialogs() override { return window_->dialogs(); }
+  std::optional<std::filesystem::path> home_dir() override;
+  std::optional<std::filesystem::path> config_dir() override;
+  std::optional<std::string_view> server_script() override;
 
   // ---- PageDialogs
   std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters) override;
@@ -53,7 +61,7 @@ class RunningApp final : public AppHandle,
   Routes routes_;
   platform::Window* window_ = nullptr;
   ChosenPaths chosen_;
-  std::optional<update::UpdaterRegistration> updater_;
+  std::unique_ptr<update::Updater> updater_;
 };
 
 }  // namespace qm::shell

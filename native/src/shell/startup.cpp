@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +10,10 @@
 #include <exception>
 
 #include "ledger/write_drain.h"
+#include "platform/desktop.h"
+#include "platform/test_hook.h"
 #include "platform/window.h"
+#include "shell/exit_signals.h"
 #include "shell/running_app.h"
 
 namespace qm::shell {
@@ -41,7 +45,14 @@ AppBuilder make_app_builder() {
   b.command_handler = [](CommandCall call) { return dispatch_command(std::move(call)); };
   b.services = {"dialog", "fs", "process", "opener"};
   b.opener_link_script = true;
-  b.setup_hook = [](AppHandle& app) { return setup_application(app, config::updater_settings()); };
+  b.setup_hook = [](AppHandle& app) {
+    auto settings = config::updater_settings();
+    // Only the window-test build sets these.
+    const auto& test = platform::updater_test_settings();
+    if (!test.endpoint.empty()) settings.endpoints = {test.endpoint};
+    if (!test.pubkey.empty()) settings.pubkey = test.pubkey;
+    return setup_application(app, settings);
+  };
   return b;
 }
 
@@ -87,14 +98,34 @@ int run_application() {
     std::fprintf(stderr, "error while running the application: %s\n", outcome.run_error->c_str());
     return 101;
   }
-  // The window closed: let ledger writes still in flight end first.
+  // The loop ended (the window closed, or a restart): let ledger writes in
+  // flight end, and the web view's storage take the page's last changes.
   ledger::drain_ledger_writes(std::chrono::seconds(2));
+  platform::wait_for_page_storage(std::chrono::seconds(2));
   return 0;
 }
 
+namespace {
+std::atomic<bool> restart_pending{false};
+}  // namespace
+
+void restart_after_quit() { restart_pending = true; }
+
 int start_program() {
+  // A signal closes the window like its close button: the loop ends and the
+  // steps after it (the drain of ledger writes) run before the process ends.
+  install_exit_signals([](int) { platform::request_window_close(); });
   try {
-    return run_application();
+    int status = run_application();
+    if (status == 0 && restart_pending) {
+      // The loop has ended the ordinary way (writes drained, storage kept):
+      // start the program's file, as remembered at start-up, in this process.
+      const std::string& exe = platform::program_path();
+      if (!exe.empty()) platform::exec_program(exe);
+      std::fprintf(stderr, "Could not restart Quillmoor.\n");
+      return 101;
+    }
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());
   } catch (...) {

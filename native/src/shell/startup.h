@@ -34,7 +34,11 @@ Result<config::AppContext> build_context_on_thread(std::size_t stack_size, const
 // window closed, 101 after a fatal start-up failure, with one line on stderr).
 int run_application();
 
-// The process entry.
+// Asks the process entry to start the program again once the window has
+// closed and the run has ended as usual.
+void restart_after_quit();
+
+// The process entry: runs the application, then restarts it when asked.
 int start_program();
 
 }  // namespace qm::shell

@@ -2,26 +2,17 @@
 
 #include <glib.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "base/glib_ptr.h"
+#include "update/minisign.h"
+#include "update/update_messages.h"
 
 namespace qm::update {
 namespace {
-
-std::optional<std::string> base64_decode(const std::string& text) {
-  // g_base64_decode is lenient; check the alphabet and padding first.
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool ok = g_ascii_isalnum(c) || c == '+' || c == '/' || (c == '=' && i >= text.size() - 2);
-    if (!ok) return std::nullopt;
-  }
-  gsize len = 0;
-  platform::Owned<guchar, g_free> data(g_base64_decode(text.c_str(), &len));
-  return std::string(reinterpret_cast<const char*>(data.get()), len);
-}
 
 std::string trim_line(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -32,7 +23,7 @@ std::string trim_line(std::string s) {
 
 Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
   using R = Result<PublicKey>;
-  auto text = base64_decode(base64_text);
+  auto text = strict_base64_decode(base64_text);
   if (!text) return R::fail("The updater public key is not valid Base64.");
   auto nl = text->find('\n');
   if (nl == std::string::npos) return R::fail("The updater public key has no key line.");
@@ -41,17 +32,24 @@ Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
   auto nl2 = rest.find('\n');
   std::string key_line = trim_line(nl2 == std::string::npos ? rest : rest.substr(0, nl2));
   if (comment.rfind("untrusted comment:", 0) != 0) return R::fail("The updater public key has no comment line.");
-  auto raw = base64_decode(key_line);
+  auto raw = strict_base64_decode(key_line);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
     return R::fail("The updater public key is not an Ed25519 minisign key.");
   }
   PublicKey k;
   for (int i = 0; i < 8; ++i) k.key_id[i] = static_cast<std::uint8_t>((*raw)[2 + i]);
   for (int i = 0; i < 32; ++i) k.key[i] = static_cast<std::uint8_t>((*raw)[10 + i]);
+  // The id is a little-endian number; minisign names it in hexadecimal
+  // without leading zeros, so the comment's last word is compared as a number.
+  std::uint64_t id = 0;
+  for (int i = 7; i >= 0; --i) id = (id << 8) | k.key_id[i];
   char hex[17];
-  for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02X", k.key_id[7 - i]);
+  std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(id));
   k.key_id_hex = hex;
-  if (comment.find(k.key_id_hex) == std::string::npos) {
+  const std::string named = comment.substr(comment.find_last_of(' ') + 1);
+  const bool hex_word = !named.empty() && named.size() <= 16 &&
+                        named.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  if (!hex_word || std::strtoull(named.c_str(), nullptr, 16) != id) {
     return R::fail("The updater public key's comment does not name its key id.");
   }
   return k;
@@ -59,7 +57,7 @@ Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
 
 Result<UpdaterRegistration> parse_updater_settings(const config::UpdaterSettings& settings) {
   using R = Result<UpdaterRegistration>;
-  if (settings.endpoints.empty()) return R::fail("Updater does not have any endpoints set.");
+  if (settings.endpoints.empty()) return R::fail(kNoEndpoints);
   UpdaterRegistration r;
   r.endpoint = settings.endpoints.front();
   platform::GErrorOut err;
@@ -68,7 +66,7 @@ Result<UpdaterRegistration> parse_updater_settings(const config::UpdaterSettings
   std::string scheme = g_uri_get_scheme(uri.get()) ? g_uri_get_scheme(uri.get()) : "";
   bool has_host = g_uri_get_host(uri.get()) && *g_uri_get_host(uri.get());
   if (g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
-    return R::fail("The configured updater endpoint must use a secure protocol like `https`.");
+    return R::fail(kInsecureEndpoint);
   }
   if (!has_host) return R::fail("The updater endpoint is not a valid address.");
   auto key = parse_minisign_pubkey(settings.pubkey);

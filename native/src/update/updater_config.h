@@ -13,7 +13,7 @@ namespace qm::update {
 struct PublicKey {
   std::array<std::uint8_t, 8> key_id{};
   std::array<std::uint8_t, 32> key{};  // Ed25519
-  std::string key_id_hex;               // as minisign prints it
+  std::string key_id_hex;               // 16 upper-case hexadecimal digits
 };
 
 struct UpdaterRegistration {

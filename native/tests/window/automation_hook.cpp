@@ -1,8 +1,9 @@
 // Automation for the window tests, linked only into the quillmoor-automation
 // build. It injects the test script named by QM_AUTOMATION_SCRIPT into the
 // page and gives it one extra channel, "quillmoorTest": print a line to
-// stdout, take a screenshot of the window, activate a menu item, read or
-// change the window's geometry.
+// stdout, take a screenshot of the window, activate a menu item, press the
+// window's close button, read or change the window's geometry. It may also
+// point the updater at a local feed (QM_AUTOMATION_UPDATER_*).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -28,6 +29,28 @@ using CairoPtr = Owned<cairo_t, cairo_destroy>;
 using ListPtr = Owned<GList, g_list_free>;
 
 qm::platform::WindowParts g_parts;
+
+// A pending acceptance of an open dialog: the dialog (held), the path it
+// should select and the checks left.
+struct PendingAccept {
+  GtkWidget* dialog;
+  std::string path;
+  int checks_left;
+};
+
+void accept_when_selected(GtkWidget* dialog, const std::string& path) {
+  auto* pending = new PendingAccept{GTK_WIDGET(g_object_ref(dialog)), path, 100};
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    auto* p = static_cast<PendingAccept*>(data);
+    GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(p->dialog)));
+    const bool selected = chosen && p->path == chosen.get();
+    if (!selected && --p->checks_left > 0 && gtk_widget_get_visible(p->dialog)) return G_SOURCE_CONTINUE;
+    if (gtk_widget_get_visible(p->dialog)) gtk_dialog_response(GTK_DIALOG(p->dialog), GTK_RESPONSE_ACCEPT);
+    g_object_unref(p->dialog);
+    delete p;
+    return G_SOURCE_REMOVE;
+  }, pending);
+}
 
 void reply_json(WebKitScriptMessageReply* reply, JSCValue* msg, const nlohmann::json& v) {
   GObjectPtr<JSCValue> out(jsc_value_new_from_json(jsc_value_get_context(msg), v.dump().c_str()));
@@ -88,6 +111,19 @@ void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
           },
           item);
     }
+  } else if (op == "close-button") {
+    // What the window manager's close button sends: a delete event.
+    reply_json(reply, value, nullptr);
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          GdkEvent* ev = gdk_event_new(GDK_DELETE);
+          ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(g_parts.window))));
+          ev->any.send_event = TRUE;
+          gtk_main_do_event(ev);
+          gdk_event_free(ev);
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   } else if (op == "geometry") {
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(g_parts.web_view), &a);
@@ -131,10 +167,13 @@ void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
           GCharPtr base(g_path_get_basename(path.c_str()));
           gtk_file_chooser_set_current_folder(chooser, dir.get());
           gtk_file_chooser_set_current_name(chooser, base.get());
+          gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_ACCEPT);
         } else {
+          // An open dialog selects the file only once its folder has loaded;
+          // it is accepted then (or after about five seconds regardless).
           gtk_file_chooser_set_filename(chooser, path.c_str());
+          accept_when_selected(GTK_WIDGET(l->data), path);
         }
-        gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_ACCEPT);
       }
       answered = true;
       break;
@@ -160,6 +199,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
 }  // namespace
 
 void install_automation_hook() {
+  // A local update feed for the update test: its address, the key made for
+  // the test and the test certificate, trusted by this build alone.
+  auto env = [](const char* name) { const char* v = std::getenv(name); return std::string(v ? v : ""); };
+  qm::platform::set_updater_test_settings(
+      {env("QM_AUTOMATION_UPDATER_ENDPOINT"), env("QM_AUTOMATION_UPDATER_PUBKEY"), env("QM_AUTOMATION_UPDATER_CA")});
   qm::platform::set_window_ready_hook([](const qm::platform::WindowParts& parts) {
     g_parts = parts;
     WebKitSettings* s = webkit_web_view_get_settings(parts.web_view);

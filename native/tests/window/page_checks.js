@@ -46,7 +46,7 @@
     const r6 = await outcome("plugin:fs|write_text_file", { path: "/tmp/quillmoor-window-test.txt", text: "x" });
     check("unchosen path refused", r6.err === "forbidden path: /tmp/quillmoor-window-test.txt", r6);
     const both = await Promise.all([outcome("assistant_status", {}), outcome("assistant_status", {})]);
-    check("two calls answered each", both.every((b) => typeof b.err === "string"), both);
+    check("two calls answered each", both.every((b) => b.ok && b.ok.clients.length === 5 && typeof b.ok.node === "boolean"), both);
 
     // The save dialog runs on the window's thread while the call waits; the
     // chosen file may then be written and read, and nothing else.

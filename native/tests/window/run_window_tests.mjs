@@ -2,7 +2,8 @@
 // Window tests of the real program under a private Xvfb display. Every step
 // has a time limit; a hung program is killed and counts as a failure.
 import { spawn, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
+import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { randomUUID } from "node:crypto";
@@ -118,6 +119,44 @@ function pressKeys(display, keys) {
 
 const checksOf = (run) => run.lines.filter((l) => "check" in l);
 
+// A release feed on 127.0.0.1 over HTTPS with a certificate made now: the
+// package is the program with a marker appended, signed by a key pair made
+// now with minisign for version 1.0.5.
+async function startUpdateFeed(dir, program) {
+  mkdirSync(dir, { recursive: true });
+  const sh = (cmd, args) => {
+    const r = spawnSync(cmd, args, { cwd: dir, timeout: 20000 });
+    if (r.status !== 0) throw new Error(`${cmd} failed: ${r.stderr}`);
+  };
+  sh("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"]);
+  sh("minisign", ["-G", "-W", "-f", "-p", "release.pub", "-s", "release.key"]);
+  const pkg = Buffer.concat([readFileSync(program), Buffer.from(`\nupdate-test ${randomUUID()}\n`)]);
+  writeFileSync(join(dir, "package"), pkg);
+  sh("minisign", ["-S", "-s", "release.key", "-m", "package", "-t", `timestamp:${Date.now()} version:1.0.5`]);
+  let base = "";
+  const server = createServer({ key: readFileSync(join(dir, "key.pem")), cert: readFileSync(join(dir, "cert.pem")) }, (req, res) => {
+    if (req.url === "/releases/latest.json") {
+      const signature = readFileSync(join(dir, "package.minisig")).toString("base64");
+      res.setHeader("content-type", "application/json");
+      res.end(JSON.stringify({ version: "1.0.5", notes: "Test release", pub_date: new Date().toISOString(), platforms: { "linux-x86_64": { url: `${base}/package`, signature } } }));
+    } else if (req.url === "/package") {
+      res.end(pkg);
+    } else {
+      res.statusCode = 404;
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  base = `https://127.0.0.1:${server.address().port}`;
+  return {
+    endpoint: `${base}/releases/latest.json`,
+    pubkey: readFileSync(join(dir, "release.pub")).toString("base64"),
+    ca: join(dir, "cert.pem"),
+    package: pkg,
+    close: () => server.close(),
+  };
+}
+
 const work = mkdtempSync(join(tmpdir(), "quillmoor-window-"));
 let xvfb;
 try {
@@ -190,6 +229,66 @@ try {
     report("budget pages walk finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
   }
 
+  // 1e. Import & export: a CSV chosen in the GTK dialog of the page's file
+  // input, imported, then a JSON backup saved through the save dialog.
+  {
+    const home = join(work, "data-page");
+    const files = join(home, "files");
+    mkdirSync(files, { recursive: true });
+    const csv = join(files, "rows.csv");
+    const csvText = "id,date,type,amount,category,description\r\nw1,2025-03-01,expense,12.5,Food & Dining,Lunch\r\nw2,2025-03-02,income,100,Salary,Pay";
+    writeFileSync(csv, csvText);
+    const saved = join(files, "saved.json");
+    const script = join(work, "data_checks.js");
+    writeFileSync(script, readFileSync(join(here, "data_checks.js"), "utf8").replace("__CSV__", csv).replace("__SAVED__", saved));
+    const run = await runProgram(automation, {
+      env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
+      onLine: (msg) => {
+        if (Array.isArray(msg.keys)) pressKeys(display, msg.keys);
+      },
+    });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("data checks finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
+    let backup = null;
+    try {
+      backup = JSON.parse(readFileSync(saved, "utf8"));
+    } catch {}
+    report("the saved backup holds the imported rows", backup && backup.version === 1 && backup.transactions.map((t) => t.id).join() === "w1,w2", backup && backup.transactions);
+    report("the chosen CSV is left as it was", readFileSync(csv, "utf8") === csvText);
+  }
+
+  // 1f. The linked ledger: a real CSV in a temporary folder, followed both
+  // ways; the page asks for rewrites from outside, done here by a rename.
+  {
+    const home = join(work, "ledger");
+    const files = join(home, "files");
+    mkdirSync(files, { recursive: true });
+    const csv = join(files, "ledger.csv");
+    const other = join(files, "transactions.csv");
+    const otherText = "Date,Description,Amount\r\n2025-03-01,Coffee,3.00\r\n";
+    writeFileSync(other, otherText);
+    const script = join(work, "ledger_checks.js");
+    writeFileSync(script, readFileSync(join(here, "ledger_checks.js"), "utf8").replace("__CSV__", csv).replace("__OTHER__", other).replace("__SHOT__", join(artifacts, "ledger-conflict.png")));
+    let lastRewrite = "";
+    const run = await runProgram(automation, {
+      env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
+      limitMs: 90000,
+      onLine: (msg) => {
+        if (typeof msg.rewrite !== "string") return;
+        lastRewrite = msg.rewrite;
+        writeFileSync(`${csv}.outside`, msg.rewrite);
+        renameSync(`${csv}.outside`, csv);
+      },
+    });
+    for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
+    report("ledger checks finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1500) });
+    const onDisk = existsSync(csv) ? readFileSync(csv, "utf8") : "";
+    report("after the conflict and disconnect the CSV holds the outside version", onDisk === lastRewrite && onDisk.includes("Outside tea"));
+    report("no link record is left", !existsSync(join(home, "data", "com.vantreel.quillmoor", "linked-ledger.json")));
+    report("no lock or temporary file is left beside the CSV", readdirSync(files).sort().join(",") === "ledger.csv,transactions.csv", readdirSync(files));
+    report("the refused CSV is untouched", readFileSync(other, "utf8") === otherText);
+  }
+
   // 2. Local storage survives a restart, also under another executable name;
   // arguments change nothing.
   {
@@ -218,13 +317,74 @@ try {
   }
 
   // 2b. Restart: the process service starts the program again.
+  const restartScript = (mode, token) => {
+    const p = join(work, `restart_${mode}.js`);
+    writeFileSync(p, readFileSync(join(here, "restart_checks.js"), "utf8").replace("__MODE__", mode).replace("__TOKEN__", token));
+    return p;
+  };
   {
     const home = join(work, "restart");
     mkdirSync(home, { recursive: true });
-    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: join(here, "restart_checks.js") } });
+    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: restartScript("restart", randomUUID()) } });
     const checks = checksOf(run);
     for (const c of checks) report(c.check, c.ok, c.detail);
     report("restart ran once and the restarted program closed with 0", run.lines.filter((l) => l.restarting).length === 1 && checks.length === 1 && run.code === 0, { code: run.code, lines: run.lines, stderr: run.stderr.slice(-800) });
+  }
+
+  // 2c. Update: the Settings page finds a release on a local HTTPS feed,
+  // installs it over a copy of the program and restarts into it.
+  {
+    const home = join(work, "update");
+    const app = join(home, "app");
+    mkdirSync(app, { recursive: true });
+    const installed = join(app, "quillmoor-automation");
+    copyFileSync(automation, installed);
+    spawnSync("chmod", ["0755", installed]);
+    const feed = await startUpdateFeed(join(home, "feed"), automation);
+    try {
+      const run = await runProgram(installed, {
+        limitMs: 90000,
+        env: {
+          ...baseEnv(display, home),
+          QM_AUTOMATION_SCRIPT: restartScript("update", randomUUID()),
+          QM_AUTOMATION_UPDATER_ENDPOINT: feed.endpoint,
+          QM_AUTOMATION_UPDATER_PUBKEY: feed.pubkey,
+          QM_AUTOMATION_UPDATER_CA: feed.ca,
+        },
+      });
+      const checks = checksOf(run);
+      for (const c of checks) report(c.check, c.ok, c.detail);
+      const now = readFileSync(installed);
+      report("the signed package was installed in place of the program", now.equals(feed.package) && (statSync(installed).mode & 0o777) === 0o755, { size: now.length });
+      report("update ran once and the updated program closed with 0", run.lines.filter((l) => l.restarting).length === 1 && checks.length === 2 && run.code === 0, { code: run.code, lines: run.lines, stderr: run.stderr.slice(-800) });
+    } finally {
+      feed.close();
+    }
+  }
+
+  // 2d. A change saved just before the window closes survives the next
+  // start, whichever way the window closed: each start reports what the one
+  // before saved, saves anew and closes at once.
+  {
+    const home = join(work, "close-after-save");
+    mkdirSync(home, { recursive: true });
+    const page = readFileSync(join(here, "close_after_save.js"), "utf8");
+    let last = null;
+    for (const method of ["menu", "button", "sigterm", "menu"]) {
+      const token = randomUUID();
+      const script = join(work, `close_${method}.js`);
+      writeFileSync(script, page.replace("__CONFIG__", JSON.stringify({ count: 1, token, method, delay: 0 })));
+      const run = await runProgram(automation, {
+        env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
+        onLine: (msg, child) => {
+          if (msg.saved && method === "sigterm") child.kill("SIGTERM");
+        },
+      });
+      const seen = run.lines.find((l) => l.saved) ?? {};
+      if (last) report(`a change saved just before closing by ${last.method} survives the next start`, seen.seen === last.token && seen.probe === last.token, seen);
+      report(`closing by ${method} right after a save ends with status 0`, run.code === 0 && !seen.error, { code: run.code, signal: run.signal, error: seen.error });
+      last = { method, token };
+    }
   }
 
   // 3. No display: one line on stderr, status 101.

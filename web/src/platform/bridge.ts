@@ -111,4 +111,19 @@ export function listen<T>(event: string, handler: (payload: T) => void): () => v
   };
 }
 
+let nextChannelId = 1;
+
+/**
+ * A channel on which the shell sends the messages of one command (such as
+ * download progress): pass its `id` in the command's arguments, and `close`
+ * it when the command has ended. Messages arrive as the event "channel:<id>".
+ */
+export function channel<T>(handler: (message: T) => void): { id: number; close(): void } {
+  installDispatcher();
+  const id = nextChannelId++;
+  const name = `channel:${id}`;
+  listeners.set(name, new Set<Handler>([handler as Handler]));
+  return { id, close: () => void listeners.delete(name) };
+}
+
 installDispatcher();

@@ -1,7 +1,18 @@
 // The page's exports: each model writer's text handed out through saveFile
 // under its fixed file name.
 
-import { transactionsCsvFileName, writeTransactionsCsv, type Transaction } from "@core";
+import {
+  backupFileName,
+  backupText,
+  schedulesCsvFileName,
+  transactionsCsvFileName,
+  writeSchedulesCsv,
+  writeTransactionsCsv,
+  type BudgetDocument,
+  type CategoryNames,
+  type RecurringTransaction,
+  type Transaction,
+} from "@core";
 import { saveFile } from "./files";
 
 /**
@@ -11,7 +22,20 @@ import { saveFile } from "./files";
  */
 export function exportTransactionsCsv(
   transactions: readonly Transaction[],
-  categoryNames?: ReadonlyMap<string, string> | Readonly<Record<string, string>>,
+  categoryNames?: CategoryNames,
 ): Promise<boolean> {
   return saveFile(writeTransactionsCsv(transactions, categoryNames), transactionsCsvFileName(), "text/csv");
+}
+
+/** Saves the budget as the JSON backup under today's name. Gives saveFile's result. */
+export function exportBackup(document: BudgetDocument): Promise<boolean> {
+  return saveFile(backupText(document), backupFileName(), "application/json");
+}
+
+/** Saves the schedules as "schedules.csv". Gives saveFile's result. */
+export function exportSchedulesCsv(
+  rules: readonly RecurringTransaction[],
+  categoryNames?: CategoryNames,
+): Promise<boolean> {
+  return saveFile(writeSchedulesCsv(rules, categoryNames), schedulesCsvFileName, "text/csv");
 }

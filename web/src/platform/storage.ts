@@ -11,6 +11,9 @@ export interface StorageLike {
 /** Key of the budget document. */
 export const budgetKey = "quillmoor.ledger.v1";
 
+/** Key of the linked CSV's link state. */
+export const linkKey = "quillmoor.link.v1";
+
 /** Whether a storage event's key is the budget document's. */
 export function isBudgetKey(key: string | null): boolean {
   return key === budgetKey;

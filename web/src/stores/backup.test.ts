@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { effectScope } from "vue";
-import { emptyBudget } from "@core";
+import { backupText, emptyBudget } from "@core";
 import { useBudgetStore } from "./budget";
-import { backupStoppedMessage, backupText, startBackupMirror, stopBackupMirror } from "./backup";
+import { backupStoppedMessage, startBackupMirror, stopBackupMirror } from "./backup";
 import { useStoreTestContext } from "./testSetup";
 
 // A file system double: files by path, a log of operations, and each

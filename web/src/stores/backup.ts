@@ -5,7 +5,7 @@
 // the file is left as it is.
 import { defineStore } from "pinia";
 import { computed, ref, watch } from "vue";
-import { toDocument } from "@core";
+import { backupText } from "@core";
 import type { BudgetDocument } from "@core";
 import { useBudgetStore } from "./budget";
 import { isDesktopShell } from "../platform/host";
@@ -13,11 +13,6 @@ import { isDesktopShell } from "../platform/host";
 export const backupFileName = "quillmoor-backup.json";
 export const backupStoppedMessage =
   "File backup stopped. The file changed or is unavailable. Your main budget is still on this device.";
-
-/** The file's content: the stored form of the budget, indented by two spaces. */
-export function backupText(document: BudgetDocument): string {
-  return JSON.stringify(toDocument(document), null, 2);
-}
 
 export interface BackupMirror {
   /** Path of the chosen file; empty while no mirror runs. */

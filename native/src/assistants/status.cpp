@@ -1,0 +1,78 @@
+#include "assistants/status.h"
+
+#include <nlohmann/json.hpp>
+
+#include "assistants/connector_folder.h"
+#include "assistants/connector_messages.h"
+#include "assistants/guarded_files.h"
+#include "assistants/node_check.h"
+#include "assistants/server_entry.h"
+
+namespace qm::assistants {
+
+ClientStatus probe_client_status(const ClientPaths& paths, std::optional<std::string_view> script) {
+  ClientStatus s;
+  s.client = paths.client;
+  s.detected = paths.detected;
+  // A grant that cannot be read safely counts as none.
+  auto grant_file = read_guarded_file(paths.connector_dir / kGrantName);
+  std::optional<std::string> grant;
+  if (grant_file && grant_file.value()) grant = *grant_file.value();
+
+  const std::filesystem::path script_path = paths.connector_dir / kScriptName;
+  auto blocked = [&](const std::string& sentence) {
+    s.blocked = true;
+    s.managed = grant.has_value();
+    s.issue = sentence;
+    return s;
+  };
+  auto settings = read_guarded_file(paths.settings_file);
+  if (!settings) return blocked(settings.error());
+  auto entry = merge_server_entry(client_spec(paths.client).settings_format, settings.value(), script_path,
+                                  std::nullopt);
+  if (!entry) return blocked(entry.error());
+
+  if (grant && entry->entry_present) {
+    if (auto g = parse_grant(*grant)) s.mode = g->mode;
+  }
+  s.managed = grant.has_value() || entry->entry_present;
+  if (!s.managed) return s;
+  if (!s.mode) {
+    s.issue = msg::kRefresh;
+    return s;
+  }
+  auto installed = read_guarded_file(script_path);
+  const bool current = installed && installed.value() && script && installed.value()->size() == script->size() &&
+                       *installed.value() == *script;
+  if (!current) s.issue = msg::kRefresh;
+  return s;
+}
+
+std::string serialize_assistant_status(const AssistantStatus& status) {
+  auto text = [](std::string_view s) { return nlohmann::json(std::string(s)).dump(-1, ' ', false); };
+  auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
+  std::string out = "{\"clients\":[";
+  for (std::size_t i = 0; i < status.clients.size(); ++i) {
+    const ClientStatus& c = status.clients[i];
+    if (i) out += ',';
+    out += "{\"client\":" + text(client_name(c.client)) + ",\"detected\":" + flag(c.detected) +
+           ",\"managed\":" + flag(c.managed) + ",\"blocked\":" + flag(c.blocked) +
+           ",\"mode\":" + (c.mode ? text(mode_name(*c.mode)) : "null") +
+           ",\"issue\":" + (c.issue ? text(*c.issue) : "null") + "}";
+  }
+  return out + "],\"node\":" + flag(status.node) + "}";
+}
+
+Result<AssistantStatus> assistant_status(CommandContext& ctx) {
+  AssistantStatus status;
+  const auto script = ctx.server_script();
+  for (Client c : kClients) {
+    auto paths = resolve_client_paths(ctx, c);
+    if (!paths) return Result<AssistantStatus>::fail(paths.error());
+    status.clients.push_back(probe_client_status(paths.value(), script));
+  }
+  status.node = find_node(ctx).has_value();
+  return status;
+}
+
+}  // namespace qm::assistants

@@ -98,16 +98,21 @@ function tree(root) {
   return out;
 }
 
-/** Whole-tree PSS in MB and the process count. */
+/** Whole-tree PSS in MB, the process count, and each process's PSS and anonymous memory by name. */
 function pss(root) {
   const pids = tree(root);
   let kb = 0;
+  const parts = [];
   for (const p of pids) {
     try {
-      kb += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"))[1]);
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
+      const own = Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+      const anonymous = Number(/^Anonymous:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      kb += own;
+      parts.push(`${readFileSync(`/proc/${p}/comm`, "utf8").trim()} ${(own / 1024).toFixed(0)} (anon ${(anonymous / 1024).toFixed(0)})`);
     } catch {}
   }
-  return { mb: kb / 1024, processes: pids.length };
+  return { mb: kb / 1024, processes: pids.length, parts };
 }
 
 /** PSS once two samples a second apart differ by under 1% (at most 20 s). */
@@ -247,7 +252,7 @@ try {
     console.log(`  ${`${(counts.get(size) ?? 0).toLocaleString("en-US")} stored entries`.padEnd(24)} warm start ${m(times)} [${all(times)}]`);
   }
   console.log(`  first save after start (28,000): ${m(figures.firstSave)} [${all(figures.firstSave)}]; later saves ${m(figures.laterSaves)} [${all(figures.laterSaves)}]`);
-  const mb = (v) => (v ? `${v.mb.toFixed(0)} MB (${v.processes} processes)` : "not measured");
+  const mb = (v) => (v ? `${v.mb.toFixed(0)} MB (${v.processes} processes: ${v.parts.join(", ")})` : "not measured");
   console.log(`memory, whole-tree PSS after settling: program with 28,000 entries ${mb(programMemory)}, MiniBrowser ${mb(browserMemory)}`);
   const size = statSync(release).size;
   console.log(`executable size: ${(size / 1048576).toFixed(2)} MB (${size} bytes, page assets included)`);

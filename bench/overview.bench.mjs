@@ -45,6 +45,7 @@ const now = () => Number(process.hrtime.bigint()) / 1e6;
 const browser = await launchChromium();
 try {
   const opens = [];
+  const fetches = [];
   const switches = [];
   const adds = [];
   const edits = [];
@@ -63,6 +64,7 @@ try {
     let start = now();
     await page.goto(`${url}#/`);
     opens.push((await shown) - start);
+    fetches.push(await page.evaluate(() => window.__budgetFetchMs));
 
     // Another page, then back to the overview through the router.
     await page.evaluate(() => (location.hash = "#/help"));
@@ -93,6 +95,7 @@ try {
   console.log(`overview with ${count.toLocaleString("en-US")} transactions (headless Chromium ${browser.version()}, ${runs} runs, median [min-max], timed from outside)`);
   const line = figureLine;
   line("open page on the overview to first full render", opens);
+  line("  of which the budget's request (the storage read)", fetches);
   line("switch to the overview to first full render", switches);
   line("save a new transaction, submit to toast", adds);
   line("save an edited transaction, submit to toast", edits);

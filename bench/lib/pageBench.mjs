@@ -84,7 +84,8 @@ export function memoryStorageScript(budgetText) {
  * blocks the page, instead of a script carrying the whole text.
  */
 export function fetchedStorageScript() {
-  return memoryStorage(`(() => { const r = new XMLHttpRequest(); r.open("GET", ${JSON.stringify(budgetPath)}, false); r.send(); return r.responseText; })()`);
+  // window.__budgetFetchMs: how long the request took, to tell it apart from the page's own work.
+  return memoryStorage(`(() => { const t = performance.now(); const r = new XMLHttpRequest(); r.open("GET", ${JSON.stringify(budgetPath)}, false); r.send(); const text = r.responseText; window.__budgetFetchMs = performance.now() - t; return text; })()`);
 }
 
 function memoryStorage(budgetExpression) {

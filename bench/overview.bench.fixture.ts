@@ -1,7 +1,8 @@
 // Fixture of the overview benchmark: a budget of 49,999 transactions spread
-// over six years, with a few monthly schedules already posted through today,
-// in its stored form. One save in the benchmark takes it to 50,000.
-import { emptyBudget, toDocument } from "@core";
+// over the six years up to `today`'s month (some of this month's entries lie
+// after today), with a few monthly schedules already posted through today, in
+// its stored form. One save in the benchmark takes it to 50,000.
+import { addMonths, emptyBudget, toDocument } from "@core";
 import type { RecurringTransaction, Transaction } from "@core";
 
 const payees = ["Cedar Street Market", "Corner coffee", "Transit pass", "Pine & Hearth", "Power bill", "Market Hall"];
@@ -9,13 +10,10 @@ const expenseCategories = ["5", "6", "7", "8", "9", "10", "11", "12"];
 
 export function overviewBenchBudget(count: number, today: string): string {
   const transactions: Transaction[] = [];
-  const startYear = 2019;
+  const thisMonth = today.slice(0, 7);
   for (let i = 0; i < count; i++) {
-    const year = startYear + (i % 7);
-    const month = String(((i >> 3) % 12) + 1).padStart(2, "0");
     const day = String(((i * 7) % 28) + 1).padStart(2, "0");
-    let date = `${year}-${month}-${day}`;
-    if (date > "2025-03-31") date = `2024-${month}-${day}`;
+    const date = `${addMonths(thisMonth, -((i >> 3) % 72))}-${day}`;
     const kind = i % 20;
     const entry: Transaction =
       kind === 0
@@ -41,7 +39,7 @@ export function overviewBenchBudget(count: number, today: string): string {
     type: "expense",
     category,
     description: `Schedule ${id}`,
-    startDate: `2025-01-${day}`,
+    startDate: `${addMonths(thisMonth, -2)}-${day}`,
     lastGenerated: today,
     frequency: "monthly",
   });

@@ -1,61 +1,81 @@
 // Overview benchmark against the built page (dist/) in headless Chromium with
-// a budget of 50,000 transactions. Prints:
-//   - opening the page on the overview: navigation start to the first frame
-//     that shows the whole dashboard (budget read and repaired, due entries,
-//     month summary, every section drawn);
+// a budget of 50,000 transactions dated up to today (the machine's own clock;
+// nothing is faked). Every figure is taken from outside the page, on this
+// process's clock: the page only reports, through a binding, the animation
+// frame at which the awaited view is first on screen. Prints:
+//   - opening the page on the overview: from the navigation request to the
+//     first frame that shows the whole dashboard (budget read and repaired,
+//     due entries, month summary, every section drawn);
 //   - switching to the overview from another page: route change to that frame;
 //   - saving one transaction: submit click to the frame that shows the toast,
 //     for a new entry (49,999 -> 50,000) and for edits at 50,000.
-// The page runs over an in-memory storage (bench/lib/pageBench.mjs).
+// The page runs over an in-memory storage (bench/lib/pageBench.mjs) whose text
+// it fetches from the bench server with one synchronous request.
 import {
   benchBudgetText,
-  benchContext,
+  fetchedStorageScript,
   figureLine,
   launchChromium,
-  memoryStorageScript,
+  liveContext,
+  localToday,
   serveDist,
   waitMs,
 } from "./lib/pageBench.mjs";
 
 const runs = 5;
-const budgetText = await benchBudgetText(Number(process.env.BENCH_COUNT ?? 49_999));
-const { url, server } = await serveDist();
+const budgetText = await benchBudgetText(Number(process.env.BENCH_COUNT ?? 49_999), localToday());
+const { url, server } = await serveDist(budgetText);
 
-// A frame watcher that records when the whole dashboard is first on screen.
+// A frame watcher: window.__reportFrame(test) calls the bench's binding at the
+// first animation frame at which `test` holds.
 const watchScript = `(() => {
   window.__dashboardShown = () =>
     document.querySelectorAll(".dashboard .bar-button").length === 6 &&
     document.querySelector(".dashboard .chart-svg path") !== null &&
     document.querySelector(".dashboard .recent .entry-row") !== null;
-  window.__firstRender = window.__untilFrame(() => window.__dashboardShown());
+  window.__reportFrame = (test) => {
+    const step = () => (test() ? window.__benchFrame() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  };
+  window.__reportFrame(() => window.__dashboardShown());
 })();`;
+
+const now = () => Number(process.hrtime.bigint()) / 1e6;
 
 const browser = await launchChromium();
 try {
   const opens = [];
+  const fetches = [];
   const switches = [];
   const adds = [];
   const edits = [];
   let count = 0;
   for (let run = 0; run < runs; run++) {
-    const context = await benchContext(browser, memoryStorageScript(budgetText), watchScript);
+    const context = await liveContext(browser, fetchedStorageScript(), watchScript);
+    let frame = () => {};
+    await context.exposeBinding("__benchFrame", () => frame(now()));
+    const nextFrame = () => new Promise((resolve) => (frame = resolve));
     const page = await context.newPage();
     page.on("crash", () => console.error("page crashed"));
     page.on("pageerror", (e) => console.error("page error", e.message));
     page.setDefaultTimeout(waitMs);
+
+    let shown = nextFrame();
+    let start = now();
     await page.goto(`${url}#/`);
-    opens.push(await page.evaluate(() => window.__firstRender));
+    opens.push((await shown) - start);
+    fetches.push(await page.evaluate(() => window.__budgetFetchMs));
 
     // Another page, then back to the overview through the router.
     await page.evaluate(() => (location.hash = "#/help"));
     await page.waitForFunction(() => !document.querySelector(".dashboard"), null, { timeout: waitMs });
-    switches.push(
-      await page.evaluate(async () => {
-        const start = performance.now();
-        location.hash = "#/";
-        return (await window.__untilFrame(() => window.__dashboardShown())) - start;
-      }),
-    );
+    shown = nextFrame();
+    start = now();
+    await page.evaluate(() => {
+      location.hash = "#/";
+      window.__reportFrame(() => window.__dashboardShown());
+    });
+    switches.push((await shown) - start);
 
     // A new expense through the form: 49,999 -> 50,000 transactions.
     await page.locator(".recent").waitFor();
@@ -63,18 +83,19 @@ try {
     const form = page.getByRole("dialog");
     await form.getByLabel("Amount (USD)").fill("12.34");
     await form.getByLabel("Description").fill("Benchmark entry");
-    adds.push(await timeSubmit(page, "Save transaction", "Transaction added"));
+    adds.push(await timeSubmit(page, nextFrame, "Save transaction", "Transaction added"));
     count = await page.evaluate(() => JSON.parse(localStorage.getItem("quillmoor.ledger.v1")).transactions.length);
 
     // An edit at 50,000.
     await page.locator(".recent .entry-row").first().click();
     await page.getByRole("dialog").getByLabel("Amount (USD)").fill("13.00");
-    edits.push(await timeSubmit(page, "Save changes", "Transaction updated"));
+    edits.push(await timeSubmit(page, nextFrame, "Save changes", "Transaction updated"));
     await context.close();
   }
-  console.log(`overview with ${count.toLocaleString("en-US")} transactions (headless Chromium ${browser.version()}, ${runs} runs, median [min-max])`);
+  console.log(`overview with ${count.toLocaleString("en-US")} transactions (headless Chromium ${browser.version()}, ${runs} runs, median [min-max], timed from outside)`);
   const line = figureLine;
   line("open page on the overview to first full render", opens);
+  line("  of which the budget's request (the storage read)", fetches);
   line("switch to the overview to first full render", switches);
   line("save a new transaction, submit to toast", adds);
   line("save an edited transaction, submit to toast", edits);
@@ -83,18 +104,17 @@ try {
   server.close();
 }
 
-/** Clicks the form's submit button and waits for the frame showing the toast. */
-async function timeSubmit(page, button, toast) {
-  return page.evaluate(
-    async ([label, text]) => {
+/** Clicks the form's submit button; the time until the frame showing the toast. */
+async function timeSubmit(page, nextFrame, button, toast) {
+  const shown = nextFrame();
+  const start = now();
+  await page.evaluate(
+    ([label, text]) => {
       const submit = [...document.querySelectorAll("dialog button[type=submit]")].find((b) => b.textContent.trim() === label);
-      const start = performance.now();
       submit.click();
-      const shown = await window.__untilFrame(() =>
-        [...document.querySelectorAll("[role=status]")].some((s) => s.textContent.includes(text)),
-      );
-      return shown - start;
+      window.__reportFrame(() => [...document.querySelectorAll("[role=status]")].some((s) => s.textContent.includes(text)));
     },
     [button, toast],
   );
+  return (await shown) - start;
 }

@@ -77,11 +77,21 @@ console.log(`start to first tool list: median ${median(starts).toFixed(1)} ms (t
 
 const { client } = await start(["--ledger", csv, "--write"]);
 const figures: Record<string, number[]> = { search: [], summary: [], categories: [], preview: [], apply: [], both: [] };
+// The first call parses the file; the later ones read it and take its
+// fingerprint, and parse only when the text changed.
+const firstRead = (await timed(client, "find_budget_transactions", { query: "shop 42", limit: 100 })).ms;
 for (let i = 0; i < 5; i += 1) {
   figures.search.push((await timed(client, "find_budget_transactions", { query: "shop 42", limit: 100 })).ms);
   figures.summary.push((await timed(client, "get_budget_summary", { month: "2024-06" })).ms);
   figures.categories.push((await timed(client, "list_budget_categories", {})).ms);
 }
+// The file rewritten by someone else (the same budget, one description changed): the next call parses it again.
+const changedReads: number[] = [];
+for (let i = 0; i < 5; i += 1) {
+  writeFileSync(csv, text.replace("Entry 1 for", `Entry 1 (${i}) for`));
+  changedReads.push((await timed(client, "list_budget_categories", {})).ms);
+}
+writeFileSync(csv, text);
 for (let i = 0; i < 5; i += 1) {
   const version = createHash("sha256").update(readFileSync(csv)).digest("hex");
   const preview = await timed(client, "preview_budget_changes", {
@@ -100,9 +110,11 @@ await client.close();
 
 const line = (label: string, key: string, target = "") =>
   console.log(`${label}: median ${median(figures[key]).toFixed(1)} ms${target}`);
-line("find_budget_transactions (query, 50,000 rows)", "search", " (target under 300 ms)");
-line("get_budget_summary (one month)", "summary", " (target under 300 ms)");
-line("list_budget_categories", "categories");
+console.log(`first read call (find_budget_transactions, parses the file): ${firstRead.toFixed(1)} ms`);
+line("find_budget_transactions after the first (query, 50,000 rows)", "search", " (target under 50 ms)");
+line("get_budget_summary after the first (one month)", "summary", " (target under 50 ms)");
+line("list_budget_categories after the first", "categories", " (target under 50 ms)");
+console.log(`list_budget_categories after the file changed (parses again): median ${median(changedReads).toFixed(1)} ms`);
 line("preview_budget_changes", "preview");
 line("apply_budget_changes", "apply", " (target under 1 s)");
 line("preview plus apply", "both", " (target under 1 s)");

@@ -79,7 +79,8 @@ export interface TransactionSearch extends PagingInput {
   query?: string;
 }
 
-function mentions(transaction: Transaction, query: string): boolean {
+/** The searched texts of an entry, in lower case. */
+function searchedTexts(transaction: Transaction): string[] {
   const texts = [
     transaction.description,
     transaction.merchant,
@@ -88,19 +89,33 @@ function mentions(transaction: Transaction, query: string): boolean {
     transaction.barcode,
     ...(transaction.tags ?? []),
   ];
-  return texts.some((text) => typeof text === "string" && text.toLowerCase().includes(query));
+  return texts.filter((text): text is string => typeof text === "string").map((text) => text.toLowerCase());
+}
+
+// Lower-cased texts per entry of a document; the kept budget of an unchanged
+// file is the same document from call to call, so they are made once for it.
+const loweredTexts = new WeakMap<readonly Transaction[], string[][]>();
+
+function textsOf(transactions: readonly Transaction[]): string[][] {
+  let texts = loweredTexts.get(transactions);
+  if (texts === undefined) {
+    texts = transactions.map(searchedTexts);
+    loweredTexts.set(transactions, texts);
+  }
+  return texts;
 }
 
 export function searchTransactions(doc: BudgetDocument, input: TransactionSearch): Transaction[] {
   const query = input.query ? input.query.toLowerCase() : "";
   const monthPrefix = input.month ? `${input.month}-` : "";
+  const texts = query ? textsOf(doc.transactions) : [];
   const matching = doc.transactions.filter(
-    (entry) =>
+    (entry, index) =>
       (!monthPrefix || entry.date.startsWith(monthPrefix)) &&
       (!input.from || entry.date >= input.from) &&
       (!input.to || entry.date <= input.to) &&
       (!input.categoryId || entry.category === input.categoryId) &&
-      (!query || mentions(entry, query)),
+      (!query || texts[index]!.some((text) => text.includes(query))),
   );
   // Newest first; Array.prototype.sort is stable, so equal dates keep the ledger's order.
   return matching.sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));

@@ -9,6 +9,7 @@ import { closeAll } from "./harness";
 after(closeAll);
 
 import { fixtureBudget, sha256, writeFixture, type LedgerFolder } from "./fixture";
+import { writeLedgerCsv } from "../src/core";
 
 const GENERIC =
   "Unable to validate the CSV or the requested entries. Check file access, dates, categories, totals and duplicate receipts.";
@@ -190,6 +191,29 @@ describe("reading the file", () => {
       prepare();
       assert.equal(await refused(server.client, "list_budget_categories"), GENERIC);
     }
+    await server.close();
+  });
+
+  test("every call reads the file: a changed, broken or restored file is seen at the next call", async () => {
+    const ledger = writeFixture();
+    const server = await startServer(["--ledger", ledger.csv]);
+    const first = await ok(server.client, "find_budget_transactions", { limit: 100 });
+    assert.equal((await ok(server.client, "find_budget_transactions", { limit: 100 })).version, first.version);
+
+    const more = fixtureBudget();
+    more.transactions.push({ ...more.transactions[0], id: "t-added", description: "Added elsewhere" });
+    const changed = writeLedgerCsv(more);
+    writeFileSync(ledger.csv, changed);
+    const after = await ok(server.client, "find_budget_transactions", { limit: 100 });
+    assert.equal(after.count, first.count + 1);
+    assert.equal(after.version, sha256(changed));
+
+    writeFileSync(ledger.csv, changed.replace("t-added", ""));
+    assert.equal(await refused(server.client, "find_budget_transactions", { limit: 100 }), GENERIC);
+
+    writeFileSync(ledger.csv, ledger.text);
+    const restored = await ok(server.client, "find_budget_transactions", { limit: 100 });
+    assert.deepEqual(restored, first);
     await server.close();
   });
 

@@ -18,8 +18,14 @@ export const now = new Date("2025-03-10T10:00:00-04:00");
 // Generous waits: a loaded machine must slow the figures, not end the run.
 export const waitMs = 120_000;
 
-/** The stored text of the bench budget with `count` transactions. */
-export async function benchBudgetText(count) {
+/** Today's local date on this machine, for the benches that run on the real clock. */
+export function localToday() {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+}
+
+/** The stored text of the bench budget with `count` transactions, dated up to `day`. */
+export async function benchBudgetText(count, day = today) {
   const fixture = await build({
     entryPoints: [join(root, "bench/overview.bench.fixture.ts")],
     bundle: true,
@@ -33,15 +39,23 @@ export async function benchBudgetText(count) {
   const { overviewBenchBudget } = await import(
     `data:text/javascript;base64,${Buffer.from(fixture.outputFiles[0].text).toString("base64")}`
   );
-  return overviewBenchBudget(count, today);
+  return overviewBenchBudget(count, day);
 }
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2" };
 
-/** Serves dist/ on 127.0.0.1; gives its address and the server. */
-export async function serveDist() {
+/** The path under which serveDist answers the bench budget's text. */
+export const budgetPath = "/__bench/budget";
+
+/** Serves dist/ on 127.0.0.1 (and `budgetText` at budgetPath); gives its address and the server. */
+export async function serveDist(budgetText) {
   const server = createServer(async (req, res) => {
     try {
+      if (budgetText !== undefined && req.url === budgetPath) {
+        res.writeHead(200, { "content-type": "text/plain; charset=utf-8" });
+        res.end(budgetText);
+        return;
+      }
       let file = normalize(join(dist, decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)));
       if (file !== dist && !file.startsWith(dist + sep)) throw new Error("outside");
       if ((await stat(file)).isDirectory()) file = join(file, "index.html");
@@ -61,8 +75,22 @@ export async function serveDist() {
  * animation frame at which `test` holds.
  */
 export function memoryStorageScript(budgetText) {
+  return memoryStorage(JSON.stringify(budgetText));
+}
+
+/**
+ * The same in-memory storage, whose budget text the page reads from the bench
+ * server (budgetPath) with one synchronous request, the way a storage read
+ * blocks the page, instead of a script carrying the whole text.
+ */
+export function fetchedStorageScript() {
+  // window.__budgetFetchMs: how long the request took, to tell it apart from the page's own work.
+  return memoryStorage(`(() => { const t = performance.now(); const r = new XMLHttpRequest(); r.open("GET", ${JSON.stringify(budgetPath)}, false); r.send(); const text = r.responseText; window.__budgetFetchMs = performance.now() - t; return text; })()`);
+}
+
+function memoryStorage(budgetExpression) {
   return `(() => {
-  const data = new Map([["quillmoor.ledger.v1", ${JSON.stringify(budgetText)}]]);
+  const data = new Map([["quillmoor.ledger.v1", ${budgetExpression}]]);
   const storage = {
     getItem: (k) => (data.has(k) ? data.get(k) : null),
     setItem: (k, v) => { data.set(String(k), String(v)); },
@@ -85,13 +113,23 @@ export function launchChromium() {
 
 /** A desktop-sized context at the fixed clock with the extra init scripts. */
 export async function benchContext(browser, ...scripts) {
+  const context = await newContext(browser, { timezoneId: "America/New_York" }, scripts);
+  await context.clock.setFixedTime(now);
+  return context;
+}
+
+/** A desktop-sized context on the machine's own clock with the extra init scripts. */
+export function liveContext(browser, ...scripts) {
+  return newContext(browser, {}, scripts);
+}
+
+async function newContext(browser, options, scripts) {
   const context = await browser.newContext({
     viewport: { width: 1330, height: 890 },
     locale: "en-US",
-    timezoneId: "America/New_York",
     serviceWorkers: "block",
+    ...options,
   });
-  await context.clock.setFixedTime(now);
   for (const script of scripts) await context.addInitScript(script);
   return context;
 }

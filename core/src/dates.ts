@@ -12,8 +12,6 @@ export const minDayNumber = -25_567;
 /** Day number of 2199-12-31, a Tuesday. */
 export const maxDayNumber = 84_005;
 
-const datePattern = /^(19|20|21)\d\d-\d\d-\d\d$/;
-
 export function isLeapYear(year: number): boolean {
   return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
 }
@@ -52,11 +50,24 @@ export function todayIso(): string {
 
 /** True for a real calendar day from 1900-01-01 to 2199-12-31 written as YYYY-MM-DD. */
 export function isValidDate(text: unknown): text is string {
-  if (typeof text !== "string" || !datePattern.test(text)) return false;
-  const year = Number(text.slice(0, 4));
-  const month = Number(text.slice(5, 7));
-  const day = Number(text.slice(8, 10));
+  // Read by character codes: every stored entry's date passes here at load,
+  // so no pattern match and no slices.
+  if (typeof text !== "string" || text.length !== 10) return false;
+  if (text.charCodeAt(4) !== dash || text.charCodeAt(7) !== dash) return false;
+  const year = digitAt(text, 0) * 1000 + digitAt(text, 1) * 100 + digitAt(text, 2) * 10 + digitAt(text, 3);
+  const month = digitAt(text, 5) * 10 + digitAt(text, 6);
+  const day = digitAt(text, 8) * 10 + digitAt(text, 9);
+  // A non-digit reads as NaN, which fails every comparison below.
+  if (!(year >= 1900 && year <= 2199)) return false;
   return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
+
+const dash = 45;
+
+/** The digit at `index`, or NaN when the character there is no ASCII digit. */
+function digitAt(text: string, index: number): number {
+  const code = text.charCodeAt(index) - 48;
+  return code >= 0 && code <= 9 ? code : NaN;
 }
 
 /** True for a month "YYYY-MM" whose first day is a valid date. */

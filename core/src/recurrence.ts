@@ -294,18 +294,26 @@ function withCursor(rule: RecurringTransaction, cursor: string): RecurringTransa
  * and a schedule whose cursor did not move stays the very same record.
  */
 export function postDue(document: BudgetDocument, until: string): BudgetDocument {
-  const ids = new Set<string>();
-  for (const entry of document.transactions) ids.add(entry.id);
+  // The id set over every entry is built only once some occurrence is due:
+  // a budget whose schedules are posted through `until` costs no pass over it.
+  let known: Set<string> | undefined;
+  const ids = (): Set<string> => {
+    if (known === undefined) {
+      known = new Set<string>();
+      for (const entry of document.transactions) known.add(entry.id);
+    }
+    return known;
+  };
   const posted: Transaction[] = [];
   let changedRules = false;
   const rules = document.recurringTransactions.map((rule) => {
     let cursor = rule.lastGenerated;
     for (const occurrence of occurrences(rule, until)) {
       const entry = dueEntry(occurrence);
-      if (!ids.has(entry.id)) {
+      if (!ids().has(entry.id)) {
         if (document.transactions.length + posted.length >= maxTransactions) throw new Error(tooManyEntriesMessage);
         posted.push(entry);
-        ids.add(entry.id);
+        ids().add(entry.id);
       }
       cursor = occurrence.scheduled;
     }

@@ -159,3 +159,53 @@ describe("monthSummary", () => {
     expect(summary.positiveSpending).toBe(50);
   });
 });
+
+describe("monthSummary by months", () => {
+  // A year and a half of entries of every kind over rolling and fixed limits,
+  // with entries later in the month than the day shown.
+  const categories = [
+    expenseCategory("7", { budgetLimit: 300, rollover: true }),
+    expenseCategory("8", { budgetLimit: 120, rollover: true, rolloverFrom: "2024-06" }),
+    expenseCategory("9", { budgetLimit: 50 }),
+    expenseCategory("10"),
+    // Spending only after the day shown: no posted month to start a rollover from.
+    expenseCategory("12", { budgetLimit: 80, rollover: true }),
+  ];
+  const entries: Transaction[] = [tx("2025-03-20", 30, "expense", "12")];
+  for (let i = 0; i < 400; i++) {
+    const month = String((i % 12) + 1).padStart(2, "0");
+    const date = `${2024 + ((i >> 4) % 2)}-${month}-${String((i % 28) + 1).padStart(2, "0")}`;
+    const kind = i % 9;
+    entries.push(
+      kind === 0
+        ? tx(date, 1500 + i, "income", "1")
+        : kind === 1
+          ? tx(date, 40, "savings", "13")
+          : tx(date, ((i * 37) % 9000) / 100 + 0.01, "expense", ["7", "8", "9", "10", "11"][i % 5]!, i % 11 === 0 ? { refund: true } : {}),
+    );
+  }
+  const document: BudgetDocument = { ...emptyBudget(), categories, transactions: entries };
+  // One entry whose date is no calendar day makes the summary scan every entry;
+  // dated after any day, it is never posted and in no month, so nothing changes.
+  const scanned: BudgetDocument = { ...document, transactions: [...entries, tx("later", 99)] };
+
+  it.each([
+    ["2025-03", "2025-03-14"],
+    ["2025-03", "2025-03-31"],
+    ["2024-11", "2025-03-14"],
+    ["2025-06", "2025-03-14"],
+    ["2024-06", "2024-06-01"],
+    ["2025-01", "2024-12-31"],
+    ["2023-12", "2025-03-14"],
+  ])("gives the figures of a pass over every entry for %s as of %s", (month, asOf) => {
+    expect(monthSummary(document, month, asOf)).toEqual(monthSummary(scanned, month, asOf));
+  });
+
+  it("follows a replaced list of entries", () => {
+    const before = monthSummary(document, "2025-03", "2025-03-14");
+    const next = { ...document, transactions: [...entries, tx("2025-03-02", 10, "expense", "9")] };
+    const after = monthSummary(next, "2025-03", "2025-03-14");
+    expect(after.rows).toHaveLength(before.rows.length + 1);
+    expect(after.budgets.find((b) => b.category.id === "9")!.spent).toBeCloseTo(before.budgets.find((b) => b.category.id === "9")!.spent + 10, 2);
+  });
+});

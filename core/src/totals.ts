@@ -4,7 +4,7 @@
 // integer cents, so results carry exactly two decimals. The page and the
 // assistant server compute their figures with these same rules.
 
-import { addDays, addMonths, monthEnd } from "./dates";
+import { addDays, addMonths, isValidDate, isValidMonth, monthEnd } from "./dates";
 import { fromCents, toCents } from "./money";
 import type { BudgetDocument, Category, EntryType, Transaction } from "./records";
 import { dueEntriesBetween } from "./recurrence";
@@ -133,35 +133,61 @@ export function rolloverCarry(
   return fromCents(carry);
 }
 
+/** Spending in cents per category and month index, and each category's first month with an expense. */
+interface Spending {
+  sums: Map<string, Map<number, number>>;
+  first: Map<string, number>;
+}
+
+function spendingOf(transactions: Iterable<Transaction>): Spending {
+  const spending: Spending = { sums: new Map(), first: new Map() };
+  for (const entry of transactions) addSpending(spending, entry, monthIndex(entry.date));
+  return spending;
+}
+
+function addSpending(spending: Spending, entry: Transaction, index: number): void {
+  if (entry.type === "expense") {
+    let months = spending.sums.get(entry.category);
+    if (!months) {
+      months = new Map();
+      spending.sums.set(entry.category, months);
+    }
+    months.set(index, (months.get(index) ?? 0) + signedCents(entry));
+    const first = spending.first.get(entry.category);
+    if (first === undefined || index < first) spending.first.set(entry.category, index);
+  }
+}
+
 /** One status per expense category, in document order, for a month. */
 export function budgetStatuses(
   categories: readonly Category[],
   transactions: Iterable<Transaction>,
   month: string,
 ): BudgetStatus[] {
-  // Spending in cents per category and month index, and each category's first month.
-  const spending = new Map<string, Map<number, number>>();
-  const firstMonth = new Map<string, number>();
-  for (const entry of transactions) {
-    if (entry.type !== "expense") continue;
-    const index = monthIndex(entry.date);
-    let months = spending.get(entry.category);
-    if (!months) {
-      months = new Map();
-      spending.set(entry.category, months);
-    }
-    months.set(index, (months.get(index) ?? 0) + signedCents(entry));
-    const first = firstMonth.get(entry.category);
-    if (first === undefined || index < first) firstMonth.set(entry.category, index);
-  }
+  const { sums, first } = spendingOf(transactions);
+  return statusesOf(
+    categories,
+    monthIndex(month),
+    (category, index) => sums.get(category)?.get(index) ?? 0,
+    (category) => first.get(category),
+  );
+}
 
-  const shown = monthIndex(month);
+/**
+ * The statuses of the month with index `shown`, given a category's spending
+ * in cents in a month and the first month in which it has any spending.
+ */
+function statusesOf(
+  categories: readonly Category[],
+  shown: number,
+  spentIn: (category: string, index: number) => number,
+  firstMonth: (category: string) => number | undefined,
+): BudgetStatus[] {
   const statuses: BudgetStatus[] = [];
   for (const category of categories) {
     if (category.type !== "expense") continue;
-    const months = spending.get(category.id);
-    const spentCents = (index: number) => months?.get(index) ?? 0;
-    const start = category.rolloverFrom !== undefined ? monthIndex(category.rolloverFrom) : firstMonth.get(category.id);
+    const spentCents = (index: number) => spentIn(category.id, index);
+    const start = category.rolloverFrom !== undefined ? monthIndex(category.rolloverFrom) : firstMonth(category.id);
     const budgetLimit = category.budgetLimit;
     const carry =
       category.rollover === true && budgetLimit !== undefined
@@ -181,10 +207,115 @@ export function budgetStatuses(
   return statuses;
 }
 
+/**
+ * A document's transactions by month "YYYY-MM" (document order within each),
+ * their expense spending per category and month, and each month's totals once
+ * asked. Built once per transactions list, the list being replaced whole on
+ * every change, so switching months or days reads only the months concerned.
+ */
+interface MonthsIndex {
+  byMonth: Map<string, Transaction[]>;
+  spending: Spending;
+  totals: Map<string, Totals>;
+}
+
+// null: some entry's date is no calendar day, so months cannot be told from
+// the first seven characters and the summary scans the list.
+const monthsIndexes = new WeakMap<readonly Transaction[], MonthsIndex | null>();
+
+function monthsIndex(transactions: readonly Transaction[]): MonthsIndex | null {
+  let index = monthsIndexes.get(transactions);
+  if (index !== undefined) return index;
+  const byMonth = new Map<string, Transaction[]>();
+  for (const entry of transactions) {
+    if (!isValidDate(entry.date)) {
+      monthsIndexes.set(transactions, null);
+      return null;
+    }
+    const month = entry.date.slice(0, 7);
+    const list = byMonth.get(month);
+    if (list) list.push(entry);
+    else byMonth.set(month, [entry]);
+  }
+  // Spending month by month: one month index per month, not per entry.
+  const spending: Spending = { sums: new Map(), first: new Map() };
+  for (const [month, list] of byMonth) {
+    const at = monthIndex(month);
+    for (const entry of list) addSpending(spending, entry, at);
+  }
+  index = { byMonth, spending, totals: new Map() };
+  monthsIndexes.set(transactions, index);
+  return index;
+}
+
+function monthTotals(index: MonthsIndex, month: string): Totals {
+  let result = index.totals.get(month);
+  if (result === undefined) {
+    result = totals(index.byMonth.get(month) ?? []);
+    index.totals.set(month, result);
+  }
+  return result;
+}
+
 const byDateAscending = (a: Transaction, b: Transaction) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
 
 /** The summary of a month as of a day: posted rows, what is still to come, figures and trend. */
 export function monthSummary(document: BudgetDocument, month: string, asOf: string): MonthSummary {
+  const index = isValidMonth(month) && isValidDate(asOf) ? monthsIndex(document.transactions) : null;
+  return index === null ? scannedSummary(document, month, asOf) : indexedSummary(document, index, month, asOf);
+}
+
+/**
+ * The summary from the months index. With calendar days throughout, an entry
+ * is in a month exactly when its first seven characters are the month, and
+ * posted (dated on or before `asOf`) exactly when its month is before the
+ * month of `asOf`, or is that month and its date is not after `asOf`.
+ */
+function indexedSummary(document: BudgetDocument, index: MonthsIndex, month: string, asOf: string): MonthSummary {
+  const asOfMonth = asOf.slice(0, 7);
+  const asOfIndex = monthIndex(asOf);
+  const current = index.byMonth.get(asOfMonth) ?? [];
+  const currentPosted = current.filter((entry) => entry.date <= asOf);
+  const inMonth = index.byMonth.get(month) ?? [];
+  let rows: Transaction[];
+  let laterStored: Transaction[];
+  if (month < asOfMonth) {
+    rows = inMonth.slice();
+    laterStored = [];
+  } else if (month > asOfMonth) {
+    rows = [];
+    laterStored = inMonth;
+  } else {
+    rows = currentPosted.slice();
+    laterStored = current.filter((entry) => entry.date > asOf);
+  }
+  // Posted spending of the month of `asOf`; earlier months count whole, later ones not at all.
+  const currentSpending = spendingOf(currentPosted);
+  const all = index.spending;
+  const budgets = statusesOf(
+    document.categories,
+    monthIndex(month),
+    (category, m) =>
+      m < asOfIndex
+        ? (all.sums.get(category)?.get(m) ?? 0)
+        : m === asOfIndex
+          ? (currentSpending.sums.get(category)?.get(m) ?? 0)
+          : 0,
+    (category) => {
+      const first = all.first.get(category);
+      return first !== undefined && first < asOfIndex ? first : currentSpending.first.get(category);
+    },
+  );
+  const trend = Array.from({ length: 6 }, (_, k) => {
+    const period = addMonths(month, k - 5);
+    const figures = period < asOfMonth ? monthTotals(index, period) : totals(period === asOfMonth ? currentPosted : []);
+    return { period, ...figures };
+  });
+  return finishSummary(document, month, asOf, rows, laterStored, budgets, trend);
+}
+
+/** The summary by passes over every entry, for documents whose dates are not all calendar days. */
+function scannedSummary(document: BudgetDocument, month: string, asOf: string): MonthSummary {
   const first = `${month}-01`;
   const last = monthEnd(month);
   const firstPeriod = addMonths(month, -5);
@@ -205,9 +336,23 @@ export function monthSummary(document: BudgetDocument, month: string, asOf: stri
       laterStored.push(entry);
     }
   }
+  const trend = periods.map((period) => ({ period, ...totals(byPeriod.get(period)!) }));
+  return finishSummary(document, month, asOf, rows, laterStored, budgetStatuses(document.categories, posted, month), trend);
+}
+
+function finishSummary(
+  document: BudgetDocument,
+  month: string,
+  asOf: string,
+  rows: Transaction[],
+  laterStored: readonly Transaction[],
+  budgets: BudgetStatus[],
+  trend: TrendPoint[],
+): MonthSummary {
   // Newest first; stable, so one date keeps document order.
   rows.sort((a, b) => byDateAscending(b, a));
-
+  const first = `${month}-01`;
+  const last = monthEnd(month);
   const startDay = first > asOf ? first : addDays(asOf, 1);
   const due = startDay > last ? [] : dueEntriesBetween(document.recurringTransactions, startDay, last);
   const future = [...laterStored, ...due].sort(byDateAscending);
@@ -225,7 +370,7 @@ export function monthSummary(document: BudgetDocument, month: string, asOf: stri
     forecast: totals([...rows, ...future]),
     breakdown,
     positiveSpending: fromCents(positiveCents),
-    budgets: budgetStatuses(document.categories, posted, month),
-    trend: periods.map((period) => ({ period, ...totals(byPeriod.get(period)!) })),
+    budgets,
+    trend,
   };
 }

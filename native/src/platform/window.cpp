@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "config/permissions.h"
@@ -13,6 +14,7 @@
 #include "platform/main_thread.h"
 #include "platform/page_scheme.h"
 #include "platform/test_hook.h"
+#include "platform/web_drawing.h"
 
 namespace qm::platform {
 namespace {
@@ -260,8 +262,13 @@ void wait_for_page_storage(std::chrono::milliseconds limit) {
 
 RunOutcome run_window(WindowSpec spec, const std::function<Result<Done>(Window&)>& setup) {
   program_path();  // remembered before an update can replace the file
+  // The GL probe runs beside GTK's start; its answer is needed only before
+  // the web context exists.
+  auto renderer = std::async(std::launch::async, probe_gl_renderer);
   // No command-line argument reaches GTK: the program takes no options.
-  if (!gtk_init_check(nullptr, nullptr)) {
+  const bool display = gtk_init_check(nullptr, nullptr);
+  choose_web_drawing(renderer.get());
+  if (!display) {
     RunOutcome out;
     out.run_error = "cannot open the display";
     return out;

@@ -10,7 +10,7 @@ import {
   useBudgetStore,
 } from "./budget";
 import { budgetKey } from "../platform/storage";
-import { localNoon, otherWindow, useStoreTestContext } from "./testSetup";
+import { laterTask, localNoon, otherWindow, useStoreTestContext } from "./testSetup";
 
 const ctx = useStoreTestContext("2025-03-15");
 
@@ -108,9 +108,10 @@ describe("loading", () => {
 });
 
 describe("commit", () => {
-  it("refuses to overwrite what another window wrote first", () => {
+  it("refuses to overwrite what another window wrote first", async () => {
     const mine = useBudgetStore();
     mine.loadFromLocalStorage();
+    await laterTask();
     const other = otherWindow();
     other.run(() => {
       const theirs = useBudgetStore();
@@ -127,9 +128,10 @@ describe("commit", () => {
     expect(ctx.storage.getItem(budgetKey)).toBe(theirText);
   });
 
-  it("finds another window's change at sync", () => {
+  it("finds another window's change at sync", async () => {
     const mine = useBudgetStore();
     mine.loadFromLocalStorage();
+    await laterTask();
     ctx.storage.setItem(budgetKey, stored(withTransactions(1)));
     mine.sync();
     expect(mine.error).toBe(changedMessage);
@@ -214,6 +216,22 @@ describe("example mode", () => {
     // The stored text is still the one this window read: writing works again.
     store.addTransaction(lunch);
     expect(store.error).toBe("");
+  });
+  it("reads the stored text once in a start, and again once a task has passed", async () => {
+    ctx.storage.setItem(budgetKey, stored({ ...emptyBudget(), recurringTransactions: [monthlyRule()] }));
+    const reads = vi.spyOn(ctx.storage, "getItem");
+    const store = useBudgetStore();
+    // The page's start: load, sync, and the commit of the due entries.
+    store.loadFromLocalStorage(false);
+    store.sync();
+    expect(store.transactions).toHaveLength(3);
+    expect(reads.mock.calls.filter(([key]) => key === budgetKey)).toHaveLength(1);
+
+    await laterTask();
+    reads.mockClear();
+    store.sync();
+    expect(reads.mock.calls.filter(([key]) => key === budgetKey)).toHaveLength(1);
+    expect(store.mode).toBe("normal");
   });
 });
 

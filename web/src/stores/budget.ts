@@ -61,6 +61,17 @@ export const useBudgetStore = defineStore("budget", () => {
   // when the key held nothing at the last load), and whether writes are refused.
   let storedText: string | null = null;
   const isBlocked = ref(false);
+  // Set when the key was read or written in the current task and then held
+  // `storedText`. Another window's write reaches this page only between tasks,
+  // so until the task ends a second read would give the same text: the start
+  // (load, then sync, then perhaps a commit of due entries) reads and compares
+  // the whole stored text once.
+  let keyCheckedThisTask = false;
+  function keyChecked(): void {
+    if (keyCheckedThisTask) return;
+    keyCheckedThisTask = true;
+    queueMicrotask(() => (keyCheckedThisTask = false));
+  }
 
   const transactions = computed(() => data.value.transactions);
   const recurringTransactions = computed(() => data.value.recurringTransactions);
@@ -126,17 +137,19 @@ export const useBudgetStore = defineStore("budget", () => {
     if (!demo.value) {
       if (isBlocked.value) throw new Error(error.value);
       const storage = pageStorage();
-      let current: string | null;
-      try {
-        current = storage.getItem(budgetKey);
-      } catch {
-        error.value = saveMessage;
-        throw new Error(saveMessage);
-      }
-      if (current !== storedText) {
-        isBlocked.value = true;
-        error.value = changedMessage;
-        throw new Error(changedMessage);
+      if (!keyCheckedThisTask) {
+        let current: string | null;
+        try {
+          current = storage.getItem(budgetKey);
+        } catch {
+          error.value = saveMessage;
+          throw new Error(saveMessage);
+        }
+        if (current !== storedText) {
+          isBlocked.value = true;
+          error.value = changedMessage;
+          throw new Error(changedMessage);
+        }
       }
       const text = JSON.stringify(toDocument(document));
       try {
@@ -146,6 +159,7 @@ export const useBudgetStore = defineStore("budget", () => {
         throw new Error(saveMessage);
       }
       storedText = text;
+      keyChecked();
     }
     // The error clears before the document is replaced, so observers of
     // `data` see the state after the commit.
@@ -173,6 +187,7 @@ export const useBudgetStore = defineStore("budget", () => {
     let document: BudgetDocument;
     try {
       storedText = storage.getItem(budgetKey);
+      keyChecked();
       document = loadStoredBudget(storedText ?? undefined, storage);
     } catch {
       isBlocked.value = true;
@@ -192,17 +207,20 @@ export const useBudgetStore = defineStore("budget", () => {
   function sync(): void {
     todayISO.value = todayIso();
     if (isBlocked.value || demo.value) return;
-    let current: string | null;
-    try {
-      current = pageStorage().getItem(budgetKey);
-    } catch {
-      // Unreadable storage: the next commit reports it.
-      return;
-    }
-    if (current !== storedText) {
-      isBlocked.value = true;
-      error.value = changedMessage;
-      return;
+    if (!keyCheckedThisTask) {
+      let current: string | null;
+      try {
+        current = pageStorage().getItem(budgetKey);
+      } catch {
+        // Unreadable storage: the next commit reports it.
+        return;
+      }
+      if (current !== storedText) {
+        isBlocked.value = true;
+        error.value = changedMessage;
+        return;
+      }
+      keyChecked();
     }
     try {
       generateRecurringTransactions(todayISO.value);

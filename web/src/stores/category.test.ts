@@ -3,7 +3,7 @@ import { emptyBudget, SchemaFailure } from "@core";
 import type { BudgetDocument } from "@core";
 import { useBudgetStore } from "./budget";
 import { deleteInUseMessage, duplicateCategoryMessage, typeInUseMessage, useCategoryStore } from "./category";
-import { useStoreTestContext } from "./testSetup";
+import { laterTask, useStoreTestContext } from "./testSetup";
 
 const ctx = useStoreTestContext();
 
@@ -84,9 +84,10 @@ describe("category rules", () => {
     expect(categories.regularExpenseCategories).toEqual(categories.expenseCategories);
   });
 
-  it("passes the budget store's refusal through", () => {
+  it("passes the budget store's refusal through", async () => {
     const { budget, categories } = setup();
     budget.commit(fixture());
+    await laterTask();
     ctx.storage.setItem("quillmoor.ledger.v1", "{}");
     expect(() => categories.addCategory({ name: "New", type: "expense" })).toThrow(
       "This budget changed in another window. Reload before editing.",

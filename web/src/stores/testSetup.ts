@@ -47,3 +47,12 @@ export function otherWindow(): { run<T>(body: () => T): T } {
     },
   };
 }
+
+/**
+ * Resolves in a later task. Another window's write reaches a page only
+ * between its tasks, so a test lets one pass before it writes as that window.
+ */
+export async function laterTask(): Promise<void> {
+  // The clock is faked here: let its pending work and the microtasks run.
+  await vi.advanceTimersByTimeAsync(0);
+}

@@ -1,0 +1,66 @@
+#include "platform/web_drawing.h"
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
+namespace qm::platform {
+namespace {
+
+constexpr const char* kCpuDrawing = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+
+std::string renderer_of(EGLDisplay display) {
+  if (display == EGL_NO_DISPLAY) return {};
+  EGLint major = 0;
+  EGLint minor = 0;
+  if (eglInitialize(display, &major, &minor) != EGL_TRUE) return {};
+  std::string name;
+  const EGLint config_attrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+  const EGLint context_attrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (eglBindAPI(EGL_OPENGL_ES_API) == EGL_TRUE && eglChooseConfig(display, config_attrs, &config, 1, &count) == EGL_TRUE &&
+      count > 0) {
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attrs);
+    if (context != EGL_NO_CONTEXT) {
+      // Surfaceless current context (EGL_KHR_surfaceless_context, which every
+      // driver the engine runs on offers).
+      if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE) {
+        const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (text != nullptr) name = text;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      }
+      eglDestroyContext(display, context);
+    }
+  }
+  eglTerminate(display);
+  return name;
+}
+
+}  // namespace
+
+std::string probe_gl_renderer() {
+  std::string name = renderer_of(eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr));
+  if (name.empty()) name = renderer_of(eglGetDisplay(EGL_DEFAULT_DISPLAY));
+  eglReleaseThread();
+  return name;
+}
+
+bool is_software_renderer(std::string_view renderer) {
+  std::string lower(renderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  static constexpr std::array<std::string_view, 5> kSoftware = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                                                "basic render driver"};
+  return std::any_of(kSoftware.begin(), kSoftware.end(),
+                     [&](std::string_view word) { return lower.find(word) != std::string::npos; });
+}
+
+void choose_web_drawing(std::string_view renderer) {
+  if (std::getenv(kCpuDrawing) != nullptr) return;
+  if (is_software_renderer(renderer)) setenv(kCpuDrawing, "1", 0);
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,24 @@
+#pragma once
+// How the web view draws. The engine draws through GL by default; on a
+// software rasterizer that path compiles dozens of shaders at a first start
+// and draws no faster than the engine's own CPU path, so there the CPU path
+// is chosen. A real GPU keeps the GL path.
+#include <string>
+#include <string_view>
+
+namespace qm::platform {
+
+// The GL ES renderer name of the driver the web processes will get (a
+// surfaceless EGL display, else the default one); empty when no context can be
+// made. Touches no GTK and no environment, so it may run beside gtk_init.
+std::string probe_gl_renderer();
+
+// True for the renderer names of software rasterizers.
+bool is_software_renderer(std::string_view renderer);
+
+// Asks the web processes for CPU drawing when `renderer` is a software
+// rasterizer, unless the user's environment already decides it. Main thread,
+// before the web context exists.
+void choose_web_drawing(std::string_view renderer);
+
+}  // namespace qm::platform

@@ -3,17 +3,12 @@
 // summary's copy and save, and the manual setup's saving of the server script.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { bridgeCalls, distDir, scriptCommand, startHarness, type BridgeDouble, type Harness, type Page } from "./harness";
+import { describe, expect, it } from "vitest";
+import { bridgeCalls, distDir, scriptCommand, type BridgeDouble, type Page } from "./harness";
+import { useHarness } from "./useHarness";
 
 const now = "2025-03-10T10:00:00-04:00";
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 type Row = { client: string; detected?: boolean; managed?: boolean; blocked?: boolean; mode?: string | null; issue?: string | null };
 const status = (node: boolean, rows: Row[]) => ({

@@ -1,18 +1,17 @@
 // The Import & export page against the built page: every import kind's
 // preview and confirmation, the row-error block, the file size limit, the
 // restore and clear confirmations and the exports' downloads.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import {
   bridgeCalls,
   releaseCommand,
   scriptCommand,
   shot,
-  startHarness,
   storageItem,
   waitForCall,
-  type Harness,
   type Page,
 } from "./harness";
+import { useHarness } from "./useHarness";
 import {
   backupText,
   emptyBudget,
@@ -29,13 +28,7 @@ const now = "2025-03-10T10:00:00-04:00";
 const key = "quillmoor.ledger.v1";
 const linkKey = "quillmoor.link.v1";
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 const entry = (id: string, amount: number): Transaction => ({
   id,

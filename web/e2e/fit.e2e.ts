@@ -1,19 +1,13 @@
 // Figures and counters that must stay legible: the overview's tile amounts
 // never break inside a number at any width, and the navigation's schedule
 // counter keeps its contrast in the dark theme.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startHarness, type Harness } from "./harness";
+import { describe, expect, it } from "vitest";
+import { useHarness } from "./useHarness";
 import { emptyBudget, toDocument, type RecurringTransaction, type Transaction } from "@core";
 
 const now = "2025-03-10T10:00:00-04:00";
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 function budgetWith(amounts: { income: number; expense: number; savings: number }): Record<string, string> {
   const budget = emptyBudget();

@@ -1,16 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { emitShellEvent, frameReady, shot, startHarness, storageItem, type Harness, type Page } from "./harness";
+import { describe, expect, it } from "vitest";
+import { emitShellEvent, frameReady, shot, storageItem, type Page } from "./harness";
+import { useHarness } from "./useHarness";
 import { emptyBudget, toDocument } from "@core";
 
 const now = "2025-03-05T10:00:00-05:00";
-let h: Harness;
-
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 async function heading(page: Page): Promise<string> {
   return (await page.locator("main h1").first().textContent())?.trim() ?? "";

@@ -1,13 +1,8 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { bridgeCalls, startHarness, type Harness } from "./harness";
+import { describe, expect, it } from "vitest";
+import { bridgeCalls } from "./harness";
+import { useHarness } from "./useHarness";
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 describe("harness", () => {
   it("serves the built page and fixes the clock", async () => {

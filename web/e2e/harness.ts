@@ -3,10 +3,9 @@
 // context, so local storage, the service worker and the clock never leak
 // between tests.
 //
-//   const h = await startHarness();            // beforeAll
+//   const h = useHarness();                    // from ./useHarness: before and after the file's tests
 //   const { page } = await h.open("/transactions", { now: "2025-03-05T10:00:00" });
 //   await shot(page, "transactions-light");
-//   await h.close();                           // afterAll
 
 import { createServer, type Server } from "node:http";
 import { readFile, stat, mkdir } from "node:fs/promises";

@@ -1,21 +1,16 @@
 // The main road on the overview: adding, editing and deleting entries, a
 // schedule that posts at once, the example budget's figures and the chart's
 // keyboard inspection, all against the built page with a fixed clock.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { shot, startHarness, storageItem, type Harness, type Page } from "./harness";
+import { describe, expect, it } from "vitest";
+import { shot, storageItem, type Page } from "./harness";
+import { useHarness } from "./useHarness";
 import { emptyBudget, toDocument, formatMoney, monthSummary, buildExampleBudget } from "@core";
 import type { Transaction } from "@core";
 
 // 10 March 2025, 10:00 in New York (the harness's time zone).
 const now = "2025-03-10T10:00:00-04:00";
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 function seeded(transactions: Partial<Transaction>[]): Record<string, string> {
   const budget = emptyBudget();

@@ -3,8 +3,9 @@
 // bulk deletion in the example; the graph's paging and selection; the budgets'
 // figures; the category dialog's messages; pausing, resuming and stopping a
 // schedule.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { shot, startHarness, storageItem, type Harness, type Page } from "./harness";
+import { describe, expect, it } from "vitest";
+import { shot, storageItem, type Page } from "./harness";
+import { useHarness } from "./useHarness";
 import { buildExampleBudget, emptyBudget, formatMoney, monthSummary, toDocument } from "@core";
 import type { BudgetDocument, RecurringTransaction, Transaction } from "@core";
 import { limitTotals } from "../src/pages/budgets/budgetFigures";
@@ -15,13 +16,7 @@ const today = "2025-03-10";
 const key = "quillmoor.ledger.v1";
 const money = (n: number) => formatMoney(n, "en-US", "USD");
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 function stored(change: Partial<BudgetDocument>): Record<string, string> {
   return { [key]: JSON.stringify(toDocument({ ...emptyBudget(), ...change })) };

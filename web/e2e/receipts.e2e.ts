@@ -2,18 +2,12 @@
 // dropped on the Receipts page of the built page, read by the bundled engine
 // from the page's own files, and checked in the editor.
 import { readFileSync } from "node:fs";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startHarness, type Harness } from "./harness";
+import { describe, expect, it } from "vitest";
+import { useHarness } from "./useHarness";
 
 const helpers = readFileSync(new URL("./receipt-scan.js", import.meta.url), "utf8");
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.close();
-});
+const h = useHarness();
 
 describe("receipt recognition in the browser build", () => {
   it("reads the merchant, the total and the items of a rendered receipt, asking nothing outside the page", async () => {

@@ -15,14 +15,26 @@ const backup: BudgetDocument = {
   transactions: [{ id: "n1", date: "2025-03-01", type: "expense", amount: 2, category: "7", description: "", isRecurring: false }],
 };
 
-async function previewBackup() {
+const anEntry = () => ({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" }) as never;
+
+/** The page over the stored budget, with one entry added first when asked. */
+function mountData(withEntry = false) {
   const budget = useBudgetStore();
   budget.loadFromLocalStorage(false);
-  const w = mount(Data, { global: { plugins: [ctx.pinia] } });
+  if (withEntry) budget.addTransaction(anEntry());
+  return { w: mount(Data, { global: { plugins: [ctx.pinia] } }), budget };
+}
+
+/** Gives the page's file input `file`, as a pick in the file dialog does. */
+async function pickFile(w: ReturnType<typeof mount>, file: File) {
   const input = w.find('input[type="file"]');
-  const file = new File([backupText(backup)], "backup.json", { type: "application/json" });
   Object.defineProperty(input.element, "files", { value: [file], configurable: true });
   await input.trigger("change");
+}
+
+async function previewBackup() {
+  const { w, budget } = mountData();
+  await pickFile(w, new File([backupText(backup)], "backup.json", { type: "application/json" }));
   await vi.waitFor(() => expect(w.find(".import-preview").exists()).toBe(true));
   await w.find(".import-preview button").trigger("click");
   const request = useWorkspaceStore().modal as { type: string; run(): Promise<unknown> };
@@ -60,7 +72,7 @@ describe("Data: restoring over a linked file", () => {
     const ledger = useLinkedLedgerStore();
     ledger.file = { name: "Budget.csv", base: "", local: "" };
     vi.spyOn(ledger, "disconnect").mockImplementation(async () => {
-      budget.addTransaction({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" } as never);
+      budget.addTransaction(anEntry());
     });
     await expect(request.run()).rejects.toThrow("Check your budget before continuing.");
     expect(budget.transactions.map((t) => t.id)).not.toContain("n1");
@@ -69,7 +81,7 @@ describe("Data: restoring over a linked file", () => {
   it("refuses a confirmation made after the budget changed since the preview", async () => {
     const { budget, request } = await previewBackup();
     const disconnect = vi.spyOn(useLinkedLedgerStore(), "disconnect");
-    budget.addTransaction({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" } as never);
+    budget.addTransaction(anEntry());
     await expect(request.run()).rejects.toThrow("Your budget changed. Preview the file again.");
     expect(disconnect).not.toHaveBeenCalled();
   });
@@ -114,10 +126,7 @@ describe("Data: restoring while another window holds the link", () => {
 
 describe("Data: clearing over a linked file", () => {
   it("disconnects the linked file first, then empties transactions and schedules", async () => {
-    const budget = useBudgetStore();
-    budget.loadFromLocalStorage(false);
-    budget.addTransaction({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" } as never);
-    const w = mount(Data, { global: { plugins: [ctx.pinia] } });
+    const { w, budget } = mountData(true);
     const ledger = useLinkedLedgerStore();
     ledger.file = { name: "Budget.csv", base: "", local: "" };
     const seen: number[] = [];
@@ -138,13 +147,8 @@ describe("Data: clearing over a linked file", () => {
 
 describe("Data: the problem line", () => {
   it("is emptied by the next action started from the page, also one that only opens a confirmation", async () => {
-    const budget = useBudgetStore();
-    budget.loadFromLocalStorage(false);
-    budget.addTransaction({ date: "2025-03-02", type: "expense", amount: 1, category: "7", description: "" } as never);
-    const w = mount(Data, { global: { plugins: [ctx.pinia] } });
-    const input = w.find('input[type="file"]');
-    Object.defineProperty(input.element, "files", { value: [new File(["{"], "broken.json")], configurable: true });
-    await input.trigger("change");
+    const { w, budget } = mountData(true);
+    await pickFile(w, new File(["{"], "broken.json"));
     await vi.waitFor(() => expect(w.find(".page-problem").exists()).toBe(true));
     await w.findAll("button").find((b) => b.text() === "Clear ledger and schedules")!.trigger("click");
     await flushPromises();

@@ -1,35 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { check, type DownloadEvent } from "./updater";
+import { fakeShell as shell, removeFakeShell } from "./fakeShell";
 
-interface Call {
-  cmd: string;
-  args: Record<string, unknown>;
-}
-const w = window as unknown as {
-  webkit?: unknown;
-  __quillmoorShell?: { dispatch(event: string, payloadJson: string): void };
-};
+const w = window as unknown as { __quillmoorShell?: { dispatch(event: string, payloadJson: string): void } };
 
-afterEach(() => {
-  delete w.webkit;
-});
+afterEach(removeFakeShell);
 
-// The shell's side: answers each command with `answer`, which may send
-// messages to the page the way the shell does.
-function shell(answer: (call: Call) => unknown): Call[] {
-  const calls: Call[] = [];
-  w.webkit = {
-    messageHandlers: {
-      quillmoor: {
-        postMessage: async (call: Call) => {
-          calls.push(call);
-          return answer(call);
-        },
-      },
-    },
-  };
-  return calls;
-}
 const send = (event: string, payload: unknown) => w.__quillmoorShell!.dispatch(event, JSON.stringify(payload));
 
 describe("updater client", () => {

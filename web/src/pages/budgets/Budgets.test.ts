@@ -1,22 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { flushPromises, mount } from "@vue/test-utils";
-import { createMemoryHistory, createRouter } from "vue-router";
+import { flushPromises } from "@vue/test-utils";
 import Budgets from "../Budgets.vue";
 import { useBudgetStore } from "../../stores/budget";
 import { useWorkspaceStore } from "../../stores/workspace";
 import { useStoreTestContext } from "../../stores/testSetup";
+import { mountRoutedPage } from "../pageTestSetup";
 
 const ctx = useStoreTestContext("2025-03-10");
 
 async function mountPage() {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: ["/budgets", "/transactions"].map((path) => ({ path, component: { template: "<div />" } })),
-  });
-  await router.push("/budgets");
-  const wrapper = mount(Budgets, { global: { plugins: [ctx.pinia, router] } });
-  await flushPromises();
-  return wrapper;
+  return (await mountRoutedPage(Budgets, ctx.pinia, ["/budgets", "/transactions"])).wrapper;
 }
 
 describe("Budgets page", () => {

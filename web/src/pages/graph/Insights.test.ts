@@ -1,42 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { flushPromises, mount } from "@vue/test-utils";
 import { nextTick } from "vue";
-import { createMemoryHistory, createRouter } from "vue-router";
-import type { Transaction } from "@core";
 import Insights from "../Insights.vue";
-import { useBudgetStore } from "../../stores/budget";
 import { useWorkspaceStore } from "../../stores/workspace";
 import { useStoreTestContext } from "../../stores/testSetup";
+import { mountRoutedPage, seedTransactions as seed } from "../pageTestSetup";
 
 const ctx = useStoreTestContext("2025-03-10");
-const blank = { template: "<div />" };
 
 async function mountPage() {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: ["/graph", "/transactions", "/connect"].map((path) => ({ path, component: blank })),
-  });
-  await router.push("/graph");
-  const wrapper = mount(Insights, { global: { plugins: [ctx.pinia, router] } });
-  await flushPromises();
-  return wrapper;
-}
-
-function seed(entries: Partial<Transaction>[]): void {
-  const budget = useBudgetStore();
-  budget.commit({
-    ...budget.data,
-    transactions: entries.map((e, i) => ({
-      id: `t${i}`,
-      amount: 10,
-      type: "expense",
-      category: "7",
-      description: `e${i}`,
-      date: "2025-03-05",
-      isRecurring: false,
-      ...e,
-    })) as Transaction[],
-  });
+  return (await mountRoutedPage(Insights, ctx.pinia, ["/graph", "/transactions", "/connect"])).wrapper;
 }
 
 describe("Spending graph page", () => {

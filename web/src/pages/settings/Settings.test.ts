@@ -9,31 +9,16 @@ import { useBudgetStore } from "../../stores/budget";
 import { useWorkspaceStore } from "../../stores/workspace";
 import { useStoreTestContext } from "../../stores/testSetup";
 import { currencyList, offeredCurrencies } from "./settings";
+import { fakeShell, removeFakeShell, type ShellCall } from "../../platform/fakeShell";
 
 const ctx = useStoreTestContext("2025-03-10");
 
-interface Call {
-  cmd: string;
-  args: Record<string, unknown>;
-}
-type Answer = (call: Call) => unknown;
-const w = window as unknown as { webkit?: unknown };
+type Answer = (call: ShellCall) => unknown;
 
 // The shell's bridge as the page sees it: every call is recorded and answered
 // by the command's entry (a value, or a thrown sentence).
-function fakeBridge(answers: Record<string, Answer>): Call[] {
-  const calls: Call[] = [];
-  w.webkit = {
-    messageHandlers: {
-      quillmoor: {
-        postMessage: async (call: Call) => {
-          calls.push(call);
-          return answers[call.cmd]?.(call) ?? null;
-        },
-      },
-    },
-  };
-  return calls;
+function fakeBridge(answers: Record<string, Answer>): ShellCall[] {
+  return fakeShell((call) => answers[call.cmd]?.(call) ?? null);
 }
 
 // The page loads the updater and process clients when it needs them; loaded
@@ -44,7 +29,7 @@ beforeAll(async () => {
 });
 
 afterEach(() => {
-  delete w.webkit;
+  removeFakeShell();
   document.body.innerHTML = "";
 });
 

@@ -1,45 +1,19 @@
 import { describe, expect, it, vi } from "vitest";
-import { flushPromises, mount } from "@vue/test-utils";
+import { flushPromises } from "@vue/test-utils";
 import { nextTick } from "vue";
-import { createMemoryHistory, createRouter } from "vue-router";
-import type { Transaction } from "@core";
 import TransactionsSimple from "../TransactionsSimple.vue";
 import { useBudgetStore } from "../../stores/budget";
 import { useWorkspaceStore } from "../../stores/workspace";
 import { useStoreTestContext } from "../../stores/testSetup";
+import { mountRoutedPage, seedTransactions as seed } from "../pageTestSetup";
 import { exportTransactionsCsv } from "../../platform/exports";
 
 vi.mock("../../platform/exports", () => ({ exportTransactionsCsv: vi.fn(async () => true) }));
 
 const ctx = useStoreTestContext("2025-03-10");
-const blank = { template: "<div />" };
 
-async function mountPage(query = "") {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: ["/transactions", "/receipts"].map((path) => ({ path, component: blank })),
-  });
-  await router.push(`/transactions${query}`);
-  const wrapper = mount(TransactionsSimple, { global: { plugins: [ctx.pinia, router] } });
-  await flushPromises();
-  return { wrapper, router };
-}
-
-function seed(entries: Partial<Transaction>[]): void {
-  const budget = useBudgetStore();
-  budget.commit({
-    ...budget.data,
-    transactions: entries.map((e, i) => ({
-      id: `t${i}`,
-      amount: 10,
-      type: "expense",
-      category: "7",
-      description: `e${i}`,
-      date: "2025-03-05",
-      isRecurring: false,
-      ...e,
-    })) as Transaction[],
-  });
+function mountPage(query = "") {
+  return mountRoutedPage(TransactionsSimple, ctx.pinia, ["/transactions", "/receipts"], `/transactions${query}`);
 }
 
 const text = (w: { text(): string }) => w.text().replace(/\s+/g, " ").trim();

@@ -208,4 +208,20 @@ describe("monthSummary by months", () => {
     expect(after.rows).toHaveLength(before.rows.length + 1);
     expect(after.budgets.find((b) => b.category.id === "9")!.spent).toBeCloseTo(before.budgets.find((b) => b.category.id === "9")!.spent + 10, 2);
   });
+
+  it.each([
+    ["an expense in a month already shown", tx("2025-03-02", 10, "expense", "9")],
+    ["a category's first expense, in a month with no entries", tx("2023-05-09", 25, "expense", "12")],
+    ["a refund", tx("2025-03-01", 4.5, "expense", "7", { refund: true })],
+    ["an income after the day shown", tx("2025-03-30", 900, "income", "1")],
+    ["an entry dated no calendar day", tx("later", 99)],
+  ])("gives the same figures for a list with %s appended as a pass over every entry", (_, added) => {
+    const cases = [["2025-03", "2025-03-14"], ["2023-05", "2025-03-14"], ["2024-06", "2024-06-01"]] as const;
+    const before = cases.map(([month, asOf]) => monthSummary(document, month, asOf));
+    const appended = { ...document, transactions: [...entries, added] };
+    const passed = { ...appended, transactions: [...appended.transactions, tx("later", 99)] };
+    for (const [month, asOf] of cases) expect(monthSummary(appended, month, asOf)).toEqual(monthSummary(passed, month, asOf));
+    // The shorter list's figures stay its own.
+    expect(cases.map(([month, asOf]) => monthSummary(document, month, asOf))).toEqual(before);
+  });
 });

@@ -222,16 +222,46 @@ interface MonthsIndex {
 // null: some entry's date is no calendar day, so months cannot be told from
 // the first seven characters and the summary scans the list.
 const monthsIndexes = new WeakMap<readonly Transaction[], MonthsIndex | null>();
+// The list indexed last: a save that appends one entry makes a list that is
+// this one plus that entry, whose index is then derived instead of rebuilt.
+let lastIndexed: WeakRef<readonly Transaction[]> | undefined;
 
 function monthsIndex(transactions: readonly Transaction[]): MonthsIndex | null {
   let index = monthsIndexes.get(transactions);
   if (index !== undefined) return index;
+  index = appendedIndex(transactions) ?? builtIndex(transactions);
+  monthsIndexes.set(transactions, index);
+  if (index !== null) lastIndexed = new WeakRef(transactions);
+  return index;
+}
+
+/** The index of a list that is the last indexed one plus one entry at its end, from that list's index. */
+function appendedIndex(transactions: readonly Transaction[]): MonthsIndex | null | undefined {
+  const previous = lastIndexed?.deref();
+  if (previous === undefined || transactions.length !== previous.length + 1) return undefined;
+  const base = monthsIndexes.get(previous);
+  if (!base) return undefined;
+  for (let i = 0; i < previous.length; i++) if (transactions[i] !== previous[i]) return undefined;
+  const entry = transactions[previous.length]!;
+  if (!isValidDate(entry.date)) return null;
+  // Only the entry's month and category are copied; the base index stays as it was.
+  const month = entry.date.slice(0, 7);
+  const byMonth = new Map(base.byMonth);
+  byMonth.set(month, [...(base.byMonth.get(month) ?? []), entry]);
+  const sums = new Map(base.spending.sums);
+  const categorySums = sums.get(entry.category);
+  if (categorySums) sums.set(entry.category, new Map(categorySums));
+  const spending: Spending = { sums, first: new Map(base.spending.first) };
+  addSpending(spending, entry, monthIndex(month));
+  const monthTotalsKept = new Map(base.totals);
+  monthTotalsKept.delete(month);
+  return { byMonth, spending, totals: monthTotalsKept };
+}
+
+function builtIndex(transactions: readonly Transaction[]): MonthsIndex | null {
   const byMonth = new Map<string, Transaction[]>();
   for (const entry of transactions) {
-    if (!isValidDate(entry.date)) {
-      monthsIndexes.set(transactions, null);
-      return null;
-    }
+    if (!isValidDate(entry.date)) return null;
     const month = entry.date.slice(0, 7);
     const list = byMonth.get(month);
     if (list) list.push(entry);
@@ -243,9 +273,7 @@ function monthsIndex(transactions: readonly Transaction[]): MonthsIndex | null {
     const at = monthIndex(month);
     for (const entry of list) addSpending(spending, entry, at);
   }
-  index = { byMonth, spending, totals: new Map() };
-  monthsIndexes.set(transactions, index);
-  return index;
+  return { byMonth, spending, totals: new Map() };
 }
 
 function monthTotals(index: MonthsIndex, month: string): Totals {

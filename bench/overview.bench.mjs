@@ -96,6 +96,9 @@ try {
   const line = figureLine;
   line("open page on the overview to first full render", opens);
   line("  of which the budget's request (the storage read)", fetches);
+  // The request stands in for a local-storage read, which a real start makes
+  // from the storage the browser already holds: the page's own share apart.
+  line("  the same without the request", opens.map((open, i) => open - fetches[i]));
   line("switch to the overview to first full render", switches);
   line("save a new transaction, submit to toast", adds);
   line("save an edited transaction, submit to toast", edits);

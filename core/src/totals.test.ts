@@ -208,4 +208,30 @@ describe("monthSummary by months", () => {
     expect(after.rows).toHaveLength(before.rows.length + 1);
     expect(after.budgets.find((b) => b.category.id === "9")!.spent).toBeCloseTo(before.budgets.find((b) => b.category.id === "9")!.spent + 10, 2);
   });
+
+  // Saves append one entry or replace one; the index of the list before is reused.
+  const firstOf12 = entries.findIndex((t) => t.category === "12");
+  const income = entries.findIndex((t) => t.type === "income");
+  const expense9 = entries.findIndex((t) => t.category === "9");
+  const replaced = (at: number, entry: Transaction) => entries.map((t, i) => (i === at ? entry : t));
+  it.each([
+    ["an expense appended in a month already shown", [...entries, tx("2025-03-02", 10, "expense", "9")]],
+    ["a category's first expense appended, in a month with no entries", [...entries, tx("2023-05-09", 25, "expense", "12")]],
+    ["a refund appended", [...entries, tx("2025-03-01", 4.5, "expense", "7", { refund: true })]],
+    ["an entry dated no calendar day appended", [...entries, tx("later", 99)]],
+    ["an expense's amount changed", replaced(expense9, { ...entries[expense9]!, amount: 1.25 })],
+    ["an expense moved to another month and category", replaced(expense9, { ...entries[expense9]!, date: "2023-05-02", category: "8" })],
+    ["an income made an expense", replaced(income, { ...entries[income]!, type: "expense", category: "10" })],
+    ["a category's only expense moved to a later month", replaced(firstOf12, { ...entries[firstOf12]!, date: "2025-04-02" })],
+    ["a category's only expense made a refund", replaced(firstOf12, { ...entries[firstOf12]!, refund: true })],
+    ["an entry given a date that is no calendar day", replaced(income, { ...entries[income]!, date: "later" })],
+  ])("gives the figures of a pass over every entry after %s", (_, changed) => {
+    const cases = [["2025-03", "2025-03-14"], ["2025-04", "2025-04-14"], ["2024-03", "2025-03-14"], ["2023-05", "2025-03-14"], ["2024-06", "2024-06-01"]] as const;
+    const before = cases.map(([month, asOf]) => monthSummary(document, month, asOf));
+    const next = { ...document, transactions: changed };
+    const passed = { ...next, transactions: [...changed, tx("later", 99)] };
+    for (const [month, asOf] of cases) expect(monthSummary(next, month, asOf)).toEqual(monthSummary(passed, month, asOf));
+    // The list before keeps its own figures.
+    expect(cases.map(([month, asOf]) => monthSummary(document, month, asOf))).toEqual(before);
+  });
 });

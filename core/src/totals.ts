@@ -210,7 +210,7 @@ function statusesOf(
 /**
  * A document's transactions by month "YYYY-MM" (document order within each),
  * their expense spending per category and month, and each month's totals once
- * asked. Built once per transactions list, the list being replaced whole on
+ * asked. Made once per transactions list, the list being replaced whole on
  * every change, so switching months or days reads only the months concerned.
  */
 interface MonthsIndex {
@@ -222,16 +222,92 @@ interface MonthsIndex {
 // null: some entry's date is no calendar day, so months cannot be told from
 // the first seven characters and the summary scans the list.
 const monthsIndexes = new WeakMap<readonly Transaction[], MonthsIndex | null>();
+// The list whose index was asked last. A save appends or replaces one entry,
+// making a list that is this one but for that entry, whose index is then
+// derived from this one's instead of built from every entry again.
+let lastIndexed: WeakRef<readonly Transaction[]> | undefined;
 
 function monthsIndex(transactions: readonly Transaction[]): MonthsIndex | null {
   let index = monthsIndexes.get(transactions);
-  if (index !== undefined) return index;
+  if (index === undefined) {
+    const derived = derivedIndex(transactions);
+    index = derived === undefined ? builtIndex(transactions) : derived;
+    monthsIndexes.set(transactions, index);
+  }
+  if (index !== null && lastIndexed?.deref() !== transactions) lastIndexed = new WeakRef(transactions);
+  return index;
+}
+
+/**
+ * The index of a list that is the last indexed one with one entry appended or
+ * one entry replaced, from that list's index, which stays as it was; undefined
+ * when the list is no such list or the change needs a full build.
+ */
+function derivedIndex(transactions: readonly Transaction[]): MonthsIndex | null | undefined {
+  const previous = lastIndexed?.deref();
+  if (previous === undefined) return undefined;
+  const base = monthsIndexes.get(previous);
+  if (!base) return undefined;
+  let at = previous.length;
+  if (transactions.length === previous.length) {
+    at = -1;
+    for (let i = 0; i < previous.length; i++) {
+      if (transactions[i] === previous[i]) continue;
+      if (at >= 0) return undefined;
+      at = i;
+    }
+    if (at < 0) return undefined;
+  } else if (transactions.length === previous.length + 1) {
+    for (let i = 0; i < previous.length; i++) if (transactions[i] !== previous[i]) return undefined;
+  } else {
+    return undefined;
+  }
+  const entry = transactions[at]!;
+  if (!isValidDate(entry.date)) return null;
+  const removed = at < previous.length ? previous[at]! : undefined;
+  // The same record elsewhere in the list would make its place in a month ambiguous.
+  if (removed !== undefined && transactions.includes(removed)) return undefined;
+
+  const byMonth = new Map(base.byMonth);
+  const totalsKept = new Map(base.totals);
+  const sums = new Map(base.spending.sums);
+  const spending: Spending = { sums, first: new Map(base.spending.first) };
+  const ownSums = (category: string) => {
+    const months = sums.get(category);
+    if (months && months === base.spending.sums.get(category)) sums.set(category, new Map(months));
+  };
+  const month = entry.date.slice(0, 7);
+  if (removed === undefined) {
+    byMonth.set(month, [...(base.byMonth.get(month) ?? []), entry]);
+  } else {
+    // Months keep document order: the changed months are read again from the list.
+    const oldMonth = removed.date.slice(0, 7);
+    for (const changed of new Set([oldMonth, month])) {
+      const list = transactions.filter((t) => t.date.startsWith(changed));
+      if (list.length > 0) byMonth.set(changed, list);
+      else byMonth.delete(changed);
+      totalsKept.delete(changed);
+    }
+    if (removed.type === "expense") {
+      const index = monthIndex(oldMonth);
+      const alone = !byMonth.get(oldMonth)?.some((t) => t.type === "expense" && t.category === removed.category);
+      // Its category's first month could move later: a full build finds where.
+      if (alone && spending.first.get(removed.category) === index) return undefined;
+      ownSums(removed.category);
+      const months = sums.get(removed.category)!;
+      months.set(index, months.get(index)! - signedCents(removed));
+    }
+  }
+  totalsKept.delete(month);
+  ownSums(entry.category);
+  addSpending(spending, entry, monthIndex(month));
+  return { byMonth, spending, totals: totalsKept };
+}
+
+function builtIndex(transactions: readonly Transaction[]): MonthsIndex | null {
   const byMonth = new Map<string, Transaction[]>();
   for (const entry of transactions) {
-    if (!isValidDate(entry.date)) {
-      monthsIndexes.set(transactions, null);
-      return null;
-    }
+    if (!isValidDate(entry.date)) return null;
     const month = entry.date.slice(0, 7);
     const list = byMonth.get(month);
     if (list) list.push(entry);
@@ -243,9 +319,7 @@ function monthsIndex(transactions: readonly Transaction[]): MonthsIndex | null {
     const at = monthIndex(month);
     for (const entry of list) addSpending(spending, entry, at);
   }
-  index = { byMonth, spending, totals: new Map() };
-  monthsIndexes.set(transactions, index);
-  return index;
+  return { byMonth, spending, totals: new Map() };
 }
 
 function monthTotals(index: MonthsIndex, month: string): Totals {

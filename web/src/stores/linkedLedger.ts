@@ -16,6 +16,7 @@ import { linkKey, pageStorage } from "../platform/storage";
 import {
   forgetLedgerFile,
   ledgerLinkSupported,
+  permissionMessage,
   pickLedgerFile,
   readLedgerFile,
   writeLedgerFile,
@@ -44,7 +45,8 @@ export const newFileChangedMessage = "The new CSV changed. Open it again to chec
 export const conflictMessage =
   "Both copies changed. Saving to the CSV is paused. Export a copy here before choosing which budget to keep.";
 export const forgetFailedMessage = "Link stopped. The system could not forget the saved file permission.";
-export const openFailedMessage = "Cannot open the linked file. Check permissions and try again.";
+/** What a failure without a sentence of its own shows: the file layer's permission sentence. */
+export const openFailedMessage = permissionMessage;
 export const selectAgainMessage = "Select the file again.";
 export const fileChangedMessage = "The file changed. Cancel and check it again.";
 

@@ -133,10 +133,16 @@ export const useLinkedLedgerStore = defineStore("linked-ledger", () => {
   // window's own write rather than a change made elsewhere.
   let unconfirmedWrite: string | null = null;
 
+  /** Stores the link, then shows it; a refused write changes nothing here. */
   function setLinkState(state: LinkState | null): void {
     const storage = pageStorage();
     if (state) storage.setItem(linkKey, linkText(state));
     else storage.removeItem(linkKey);
+    showLinkState(state);
+  }
+
+  /** The page's side of a link change: the link, and nothing waiting from before. */
+  function showLinkState(state: LinkState | null): void {
     file.value = state;
     checked.value = state !== null;
     problem.value = "";
@@ -201,11 +207,7 @@ export const useLinkedLedgerStore = defineStore("linked-ledger", () => {
     } catch {
       // Storage refused the removal; the link still ends in this window, and
       // the stored link left behind makes the next action ask for a reload.
-      file.value = null;
-      preview.value = null;
-      problem.value = "";
-      checked.value = false;
-      unconfirmedWrite = null;
+      showLinkState(null);
     }
     try {
       await forgetLedgerFile();

@@ -16,6 +16,7 @@ import { linkKey, pageStorage } from "../platform/storage";
 import {
   forgetLedgerFile,
   ledgerLinkSupported,
+  permissionMessage,
   pickLedgerFile,
   readLedgerFile,
   writeLedgerFile,
@@ -44,7 +45,8 @@ export const newFileChangedMessage = "The new CSV changed. Open it again to chec
 export const conflictMessage =
   "Both copies changed. Saving to the CSV is paused. Export a copy here before choosing which budget to keep.";
 export const forgetFailedMessage = "Link stopped. The system could not forget the saved file permission.";
-export const openFailedMessage = "Cannot open the linked file. Check permissions and try again.";
+/** What a failure without a sentence of its own shows: the file layer's permission sentence. */
+export const openFailedMessage = permissionMessage;
 export const selectAgainMessage = "Select the file again.";
 export const fileChangedMessage = "The file changed. Cancel and check it again.";
 
@@ -131,10 +133,16 @@ export const useLinkedLedgerStore = defineStore("linked-ledger", () => {
   // window's own write rather than a change made elsewhere.
   let unconfirmedWrite: string | null = null;
 
+  /** Stores the link, then shows it; a refused write changes nothing here. */
   function setLinkState(state: LinkState | null): void {
     const storage = pageStorage();
     if (state) storage.setItem(linkKey, linkText(state));
     else storage.removeItem(linkKey);
+    showLinkState(state);
+  }
+
+  /** The page's side of a link change: the link, and nothing waiting from before. */
+  function showLinkState(state: LinkState | null): void {
     file.value = state;
     checked.value = state !== null;
     problem.value = "";
@@ -199,11 +207,7 @@ export const useLinkedLedgerStore = defineStore("linked-ledger", () => {
     } catch {
       // Storage refused the removal; the link still ends in this window, and
       // the stored link left behind makes the next action ask for a reload.
-      file.value = null;
-      preview.value = null;
-      problem.value = "";
-      checked.value = false;
-      unconfirmedWrite = null;
+      showLinkState(null);
     }
     try {
       await forgetLedgerFile();

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ends_with_csv(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return tail == ".csv";
-}
-
 Result<Done> check_summary(const ClientPaths& paths, const std::string& target,
                            const std::optional<std::string>& snapshot) {
   using R = Result<Done>;
@@ -78,7 +71,8 @@ Result<Done> apply_connection(const ClientPaths& paths, std::string_view script,
   if (mode == Mode::Summary) {
     auto summary = check_summary(paths, target, snapshot);
     if (!summary) return summary;
-  } else if (!fs::path(target).is_absolute() || !ends_with_csv(target)) {
+  } else if (!ledger::check_csv_path(target)) {
+    // The linked ledger's own rule for a CSV path.
     return R::fail(msg::kNotSaved);
   }
 

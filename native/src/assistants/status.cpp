@@ -42,8 +42,7 @@ ClientStatus probe_client_status(const ClientPaths& paths, std::optional<std::st
     return s;
   }
   auto installed = read_guarded_file(script_path);
-  const bool current = installed && installed.value() && script && installed.value()->size() == script->size() &&
-                       *installed.value() == *script;
+  const bool current = installed && installed.value() && script && *installed.value() == *script;
   if (!current) s.issue = msg::kRefresh;
   return s;
 }

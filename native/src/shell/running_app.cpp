@@ -8,11 +8,6 @@
 #include "shell/startup.h"
 
 namespace qm::shell {
-namespace {
-
-const char* const kRestartFailed = "Could not restart Quillmoor.";
-
-}  // namespace
 
 RunningApp::RunningApp(const AppBuilder& builder, const config::AppContext& context)
     : builder_(builder), context_(context) {}

@@ -122,7 +122,7 @@ int start_program() {
       // start the program's file, as remembered at start-up, in this process.
       const std::string& exe = platform::program_path();
       if (!exe.empty()) platform::exec_program(exe);
-      std::fprintf(stderr, "Could not restart Quillmoor.\n");
+      std::fprintf(stderr, "%s\n", kRestartFailed);
       return 101;
     }
     return status;

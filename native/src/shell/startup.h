@@ -34,6 +34,9 @@ Result<config::AppContext> build_context_on_thread(std::size_t stack_size, const
 // window closed, 101 after a fatal start-up failure, with one line on stderr).
 int run_application();
 
+// The one sentence of a restart that cannot happen.
+inline constexpr const char* kRestartFailed = "Could not restart Quillmoor.";
+
 // Asks the process entry to start the program again once the window has
 // closed and the run has ended as usual.
 void restart_after_quit();

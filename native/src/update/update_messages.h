@@ -6,6 +6,7 @@ namespace qm::update {
 
 inline constexpr const char* kNoEndpoints = "Updater does not have any endpoints set.";
 inline constexpr const char* kFeedUnreadable = "Could not fetch a valid release JSON from the remote";
+inline constexpr const char* kInvalidEndpoint = "The updater endpoint is not a valid address.";
 inline constexpr const char* kInsecureEndpoint =
     "The configured updater endpoint must use a secure protocol like `https`.";
 inline constexpr const char* kNoSignedVersion =

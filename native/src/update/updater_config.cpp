@@ -62,13 +62,13 @@ Result<UpdaterRegistration> parse_updater_settings(const config::UpdaterSettings
   r.endpoint = settings.endpoints.front();
   platform::GErrorOut err;
   platform::GUriPtr uri(g_uri_parse(r.endpoint.c_str(), G_URI_FLAGS_NONE, err.out()));
-  if (!uri) return R::fail("The updater endpoint is not a valid address.");
+  if (!uri) return R::fail(kInvalidEndpoint);
   std::string scheme = g_uri_get_scheme(uri.get()) ? g_uri_get_scheme(uri.get()) : "";
   bool has_host = g_uri_get_host(uri.get()) && *g_uri_get_host(uri.get());
   if (g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
     return R::fail(kInsecureEndpoint);
   }
-  if (!has_host) return R::fail("The updater endpoint is not a valid address.");
+  if (!has_host) return R::fail(kInvalidEndpoint);
   auto key = parse_minisign_pubkey(settings.pubkey);
   if (!key) return R::fail(key.error());
   r.pubkey = key.value();

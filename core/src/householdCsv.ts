@@ -25,10 +25,10 @@ export const householdRowMessage = "Check the date, merchant, person or category
 export const currencyMessage = (currency: string): string =>
   `Check the currency. This budget uses ${currency}.`;
 
-/** How many rows above the header a header row may have below it. */
+/** The header row is looked for among this many first rows of the file. */
 const headerSearchRows = 32;
-/** Rows a file may hold in all: the transaction limit plus the header's room. */
-export const maxHouseholdRows = maxTransactions + 33;
+/** Rows a file may hold in all: the transaction limit plus the rows up to and including the header. */
+export const maxHouseholdRows = maxTransactions + headerSearchRows + 1;
 
 /** A heading in its compared form: trimmed, lower-cased, white space runs as one space. */
 export function normalizeHeading(text: string): string {

@@ -45,6 +45,18 @@ export function categoryNameOf(categoryNames: CategoryNames | undefined, id: str
   return typeof name === "string" ? name : id;
 }
 
+/** The plain text columns a transaction may leave empty, in export order. */
+const optionalTextColumns = [
+  "recurringId",
+  "scheduledDate",
+  "merchant",
+  "person",
+  "sourceId",
+  "receiptId",
+  "itemCode",
+  "barcode",
+] as const;
+
 /** The columns of the transactions CSV, in the order they are written. */
 export const transactionsCsvColumns = [
   "id",
@@ -55,14 +67,7 @@ export const transactionsCsvColumns = [
   "description",
   "tags",
   "isRecurring",
-  "recurringId",
-  "scheduledDate",
-  "merchant",
-  "person",
-  "sourceId",
-  "receiptId",
-  "itemCode",
-  "barcode",
+  ...optionalTextColumns,
   "refund",
 ] as const;
 
@@ -253,17 +258,6 @@ function readTags(cell: string | undefined): unknown {
     .map((piece) => piece.trim())
     .filter((piece) => piece !== "");
 }
-
-const optionalTextColumns = [
-  "recurringId",
-  "scheduledDate",
-  "merchant",
-  "person",
-  "sourceId",
-  "receiptId",
-  "itemCode",
-  "barcode",
-] as const;
 
 function transactionFromRow(row: Readonly<Record<string, string>>): Transaction {
   const amount = parseAmount(row.amount ?? "");

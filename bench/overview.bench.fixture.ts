@@ -1,8 +1,10 @@
 // Fixture of the overview benchmark: a budget of 49,999 transactions spread
 // over the six years up to `today`'s month (some of this month's entries lie
 // after today), with a few monthly schedules already posted through today, in
-// its stored form. One save in the benchmark takes it to 50,000.
-import { addMonths, emptyBudget, toDocument } from "@core";
+// its stored form: the text the page itself writes for that budget (records
+// checked into their stored shape and member order). One save in the
+// benchmark takes it to 50,000.
+import { addMonths, emptyBudget, normalizeBudget, toDocument } from "@core";
 import type { RecurringTransaction, Transaction } from "@core";
 
 const payees = ["Cedar Street Market", "Corner coffee", "Transit pass", "Pine & Hearth", "Power bill", "Market Hall"];
@@ -48,5 +50,5 @@ export function overviewBenchBudget(count: number, today: string): string {
     schedule("power", "8", "18", 92.5),
     schedule("gym", "10", "21", 35),
   ];
-  return JSON.stringify(toDocument({ ...emptyBudget(), transactions, recurringTransactions }));
+  return JSON.stringify(toDocument(normalizeBudget({ ...emptyBudget(), transactions, recurringTransactions })));
 }

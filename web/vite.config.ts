@@ -6,6 +6,7 @@ import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { gunzipSync } from "node:zlib";
 import { serviceWorkerFiles } from "./tools/serviceWorker";
+import { preloadFonts } from "./tools/preloadFonts";
 import { coreAlias } from "./tools/coreAlias";
 import { productOriginDefine } from "./tools/productOrigin";
 
@@ -80,7 +81,7 @@ function fixedAssets(): Plugin {
 
 export default defineConfig({
   base: "./",
-  plugins: [vue(), fixedAssets(), serviceWorkerFiles()],
+  plugins: [vue(), fixedAssets(), serviceWorkerFiles(), preloadFonts()],
   resolve: { alias: coreAlias },
   define: productOriginDefine,
   build: {

@@ -50,16 +50,24 @@ export function todayIso(): string {
 
 /** True for a real calendar day from 1900-01-01 to 2199-12-31 written as YYYY-MM-DD. */
 export function isValidDate(text: unknown): text is string {
-  // Read by character codes: every stored entry's date passes here at load,
-  // so no pattern match and no slices.
-  if (typeof text !== "string" || text.length !== 10) return false;
-  if (text.charCodeAt(4) !== dash || text.charCodeAt(7) !== dash) return false;
+  return calendarMonthIndex(text) >= 0;
+}
+
+/**
+ * year × 12 + (month − 1) of a date that `isValidDate` accepts, or −1 for
+ * anything else. Read by character codes: every stored entry's date passes
+ * here at load, so no pattern match and no slices.
+ */
+export function calendarMonthIndex(text: unknown): number {
+  if (typeof text !== "string" || text.length !== 10) return -1;
+  if (text.charCodeAt(4) !== dash || text.charCodeAt(7) !== dash) return -1;
   const year = digitAt(text, 0) * 1000 + digitAt(text, 1) * 100 + digitAt(text, 2) * 10 + digitAt(text, 3);
   const month = digitAt(text, 5) * 10 + digitAt(text, 6);
   const day = digitAt(text, 8) * 10 + digitAt(text, 9);
   // A non-digit reads as NaN, which fails every comparison below.
-  if (!(year >= 1900 && year <= 2199)) return false;
-  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+  if (!(year >= 1900 && year <= 2199)) return -1;
+  if (!(month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month))) return -1;
+  return year * 12 + month - 1;
 }
 
 const dash = 45;

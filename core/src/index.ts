@@ -8,6 +8,7 @@ export * from "./dates";
 export * from "./records";
 export * from "./limits";
 export * from "./repair";
+export * from "./storedText";
 export * from "./recurrence";
 export * from "./totals";
 export * from "./categoryRules";

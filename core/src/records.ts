@@ -119,127 +119,155 @@ const barcodePattern = /^(?:\d{8}|\d{12,14})$/;
 const colorPattern = /^#[a-f\d]{6}$/i;
 const currencyPattern = /^[A-Z]{3}$/;
 
-const trimmedText = (max: number) => z.string().trim().min(1).max(max);
-
-/** Finite, above 0, at most 1,000,000,000, and at most two decimals. */
-const amountRule = z
-  .number()
-  .gt(0)
-  .max(maxAmount)
-  .refine((value) => Math.abs(value) > maxAmount || fromCents(toCents(value)) === value, {
-    message: decimalPlacesMessage,
-  });
-
-const dateRule = z.string().refine((value) => isValidDate(value), { message: invalidDateMessage });
-const entryTypeRule = z.enum(["income", "expense", "savings"]);
-
-const customFrequencyRule = z.discriminatedUnion("type", [
-  z.object({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(maxWeekdays) }),
-  z.object({
-    type: z.literal("monthly"),
-    monthDays: z
-      .array(z.int().min(-1).max(31).refine((day) => day !== 0))
-      .min(1)
-      .max(maxMonthDays),
-  }),
-  z.object({ type: z.literal("interval"), intervalDays: z.int().min(1).max(maxIntervalDays) }),
-]);
-
-const transactionRule = z
-  .object({
-    id: trimmedText(maxTransactionIdLength),
-    amount: amountRule,
-    type: entryTypeRule,
-    category: trimmedText(maxCategoryIdLength),
-    description: z.string().max(maxDescriptionLength).default(""),
-    date: dateRule,
-    tags: z.array(z.string().max(maxTagLength)).max(maxTags).optional(),
-    merchant: z.string().max(maxMerchantLength).optional(),
-    person: z.string().max(maxPersonLength).optional(),
-    sourceId: trimmedText(maxSourceIdLength).optional(),
-    receiptId: trimmedText(maxReceiptIdLength).optional(),
-    itemCode: z.string().regex(itemCodePattern).optional(),
-    barcode: z.string().regex(barcodePattern).optional(),
-    refund: z.boolean().optional(),
-    isRecurring: z.boolean().default(false),
-    recurringId: z.string().max(maxScheduleIdLength).optional(),
-    scheduledDate: dateRule.optional(),
-  })
-  .superRefine((entry, ctx) => {
-    if (entry.refund === true && entry.type !== "expense") {
-      ctx.addIssue({ code: "custom", message: refundTypeMessage, path: [] });
-    }
-  });
-
-const recurringRule = z
-  .object({
-    id: trimmedText(maxScheduleIdLength),
-    amount: amountRule,
-    type: entryTypeRule,
-    category: trimmedText(maxCategoryIdLength),
-    description: z.string().max(maxDescriptionLength).default(""),
-    startDate: dateRule,
-    endDate: dateRule.optional(),
-    lastGenerated: dateRule.optional(),
-    paused: z.boolean().optional(),
-    frequency: z.enum(["daily", "weekly", "biweekly", "monthly", "yearly", "custom"]),
-    weekendAdjustment: z.enum(["previous", "next", "none"]).optional(),
-    customFrequency: customFrequencyRule.optional(),
-  })
-  .superRefine((rule, ctx) => {
-    if (rule.frequency === "custom" && rule.customFrequency === undefined) {
-      ctx.addIssue({ code: "custom", message: customDetailsMessage, path: [] });
-    }
-    if (rule.endDate !== undefined && rule.endDate < rule.startDate) {
-      ctx.addIssue({ code: "custom", message: endDateMessage, path: [] });
-    }
-  });
-
-const categoryRule = z.object({
-  id: trimmedText(maxCategoryIdLength),
-  name: trimmedText(maxCategoryNameLength),
-  type: entryTypeRule,
-  color: z
-    .string()
-    .regex(colorPattern)
-    .default(defaultCategoryColor),
-  icon: z.string().max(maxIconLength).optional(),
-  // null is accepted and read as absent.
-  budgetLimit: amountRule
-    .nullable()
-    .optional()
-    .transform((limit) => limit ?? undefined),
-  rollover: z.boolean().optional(),
-  rolloverFrom: z
-    .string()
-    .refine((month) => isValidMonth(month))
-    .optional(),
-});
-
-const settingsRule = z.object({
-  currency: z
-    .string()
-    .regex(currencyPattern)
-    .default("USD"),
-  startOfWeek: z.int().min(0).max(6).default(0),
-  defaultCategories: z.boolean().default(true),
-});
-
-/**
- * A list whose length is tested before its items: a list that is too long
- * gives the single too-long issue, and its items are not checked at all.
- */
-function boundedList<T extends z.ZodType>(item: T, max: number) {
-  return z.array(z.unknown()).max(max).pipe(z.array(item));
+// The full rules are built on their first use: a budget of valid records
+// passes the quick checks below alone, and building the rule objects costs
+// more at page start than the checks of every stored record.
+interface FullRules {
+  transaction: z.ZodType;
+  recurring: z.ZodType;
+  category: z.ZodType;
+  settings: z.ZodType;
+  document: z.ZodType;
 }
 
-const documentRule = z.object({
-  version: z.literal(1).optional(),
-  transactions: boundedList(transactionRule, maxTransactions),
-  recurringTransactions: boundedList(recurringRule, maxRecurringTransactions).default(() => []),
-  categories: boundedList(categoryRule, maxCategories),
-  settings: settingsRule.default(defaultSettings),
-});
+let fullRules: FullRules | undefined;
+
+function rules(): FullRules {
+  fullRules ??= buildRules();
+  return fullRules;
+}
+
+function buildRules(): FullRules {
+  const trimmedText = (max: number) => z.string().trim().min(1).max(max);
+
+  /** Finite, above 0, at most 1,000,000,000, and at most two decimals. */
+  const amountRule = z
+    .number()
+    .gt(0)
+    .max(maxAmount)
+    .refine((value) => Math.abs(value) > maxAmount || fromCents(toCents(value)) === value, {
+      message: decimalPlacesMessage,
+    });
+
+  const dateRule = z.string().refine((value) => isValidDate(value), { message: invalidDateMessage });
+  const entryTypeRule = z.enum(["income", "expense", "savings"]);
+
+  const customFrequencyRule = z.discriminatedUnion("type", [
+    z.object({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(maxWeekdays) }),
+    z.object({
+      type: z.literal("monthly"),
+      monthDays: z
+        .array(z.int().min(-1).max(31).refine((day) => day !== 0))
+        .min(1)
+        .max(maxMonthDays),
+    }),
+    z.object({ type: z.literal("interval"), intervalDays: z.int().min(1).max(maxIntervalDays) }),
+  ]);
+
+  const transactionRule = z
+    .object({
+      id: trimmedText(maxTransactionIdLength),
+      amount: amountRule,
+      type: entryTypeRule,
+      category: trimmedText(maxCategoryIdLength),
+      description: z.string().max(maxDescriptionLength).default(""),
+      date: dateRule,
+      tags: z.array(z.string().max(maxTagLength)).max(maxTags).optional(),
+      merchant: z.string().max(maxMerchantLength).optional(),
+      person: z.string().max(maxPersonLength).optional(),
+      sourceId: trimmedText(maxSourceIdLength).optional(),
+      receiptId: trimmedText(maxReceiptIdLength).optional(),
+      itemCode: z.string().regex(itemCodePattern).optional(),
+      barcode: z.string().regex(barcodePattern).optional(),
+      refund: z.boolean().optional(),
+      isRecurring: z.boolean().default(false),
+      recurringId: z.string().max(maxScheduleIdLength).optional(),
+      scheduledDate: dateRule.optional(),
+    })
+    .superRefine((entry, ctx) => {
+      if (entry.refund === true && entry.type !== "expense") {
+        ctx.addIssue({ code: "custom", message: refundTypeMessage, path: [] });
+      }
+    });
+
+  const recurringRule = z
+    .object({
+      id: trimmedText(maxScheduleIdLength),
+      amount: amountRule,
+      type: entryTypeRule,
+      category: trimmedText(maxCategoryIdLength),
+      description: z.string().max(maxDescriptionLength).default(""),
+      startDate: dateRule,
+      endDate: dateRule.optional(),
+      lastGenerated: dateRule.optional(),
+      paused: z.boolean().optional(),
+      frequency: z.enum(["daily", "weekly", "biweekly", "monthly", "yearly", "custom"]),
+      weekendAdjustment: z.enum(["previous", "next", "none"]).optional(),
+      customFrequency: customFrequencyRule.optional(),
+    })
+    .superRefine((rule, ctx) => {
+      if (rule.frequency === "custom" && rule.customFrequency === undefined) {
+        ctx.addIssue({ code: "custom", message: customDetailsMessage, path: [] });
+      }
+      if (rule.endDate !== undefined && rule.endDate < rule.startDate) {
+        ctx.addIssue({ code: "custom", message: endDateMessage, path: [] });
+      }
+    });
+
+  const categoryRule = z.object({
+    id: trimmedText(maxCategoryIdLength),
+    name: trimmedText(maxCategoryNameLength),
+    type: entryTypeRule,
+    color: z
+      .string()
+      .regex(colorPattern)
+      .default(defaultCategoryColor),
+    icon: z.string().max(maxIconLength).optional(),
+    // null is accepted and read as absent.
+    budgetLimit: amountRule
+      .nullable()
+      .optional()
+      .transform((limit) => limit ?? undefined),
+    rollover: z.boolean().optional(),
+    rolloverFrom: z
+      .string()
+      .refine((month) => isValidMonth(month))
+      .optional(),
+  });
+
+  const settingsRule = z.object({
+    currency: z
+      .string()
+      .regex(currencyPattern)
+      .default("USD"),
+    startOfWeek: z.int().min(0).max(6).default(0),
+    defaultCategories: z.boolean().default(true),
+  });
+
+  /**
+   * A list whose length is tested before its items: a list that is too long
+   * gives the single too-long issue, and its items are not checked at all.
+   */
+  function boundedList<T extends z.ZodType>(item: T, max: number) {
+    return z.array(z.unknown()).max(max).pipe(z.array(item));
+  }
+
+  const documentRule = z.object({
+    version: z.literal(1).optional(),
+    transactions: boundedList(transactionRule, maxTransactions),
+    recurringTransactions: boundedList(recurringRule, maxRecurringTransactions).default(() => []),
+    categories: boundedList(categoryRule, maxCategories),
+    settings: settingsRule.default(defaultSettings),
+  });
+
+  return {
+    transaction: transactionRule,
+    recurring: recurringRule,
+    category: categoryRule,
+    settings: settingsRule,
+    document: documentRule,
+  };
+}
 
 // ---------------------------------------------------------------------------
 // Failures and the two checks
@@ -295,9 +323,9 @@ function dropUndefined<T extends object>(record: T): T {
  */
 type QuickCheck<T> = (value: unknown) => T | undefined;
 
-function makeSchema<T>(rule: z.ZodType, tidy: (value: T) => T, quick: QuickCheck<T>): RecordSchema<T> {
+function makeSchema<T>(rule: (all: FullRules) => z.ZodType, tidy: (value: T) => T, quick: QuickCheck<T>): RecordSchema<T> {
   const checkFully = (value: unknown): SchemaResult<T> => {
-    const result = rule.safeParse(value);
+    const result = rule(rules()).safeParse(value);
     if (result.success) return { success: true, data: tidy(result.data as T) };
     const issues = result.error.issues;
     return { success: false, issues, error: new SchemaFailure(issues) };
@@ -567,37 +595,42 @@ function quickSettings(value: unknown): BudgetSettings | undefined {
  * whole list is unsure as soon as one item fails, so the document's full
  * check can report that item's issues in their order.
  */
-function quickList<T>(value: unknown, max: number, schema: RecordSchema<T>): T[] | undefined {
+function quickList<T>(value: unknown, max: number, quick: QuickCheck<T>, schema: RecordSchema<T>): T[] | undefined {
   if (!Array.isArray(value) || value.length > max) return undefined;
   const items: T[] = [];
   for (let i = 0; i < value.length; i += 1) {
-    const result = schema.safeParse(value[i]);
-    if (!result.success) return undefined;
-    items.push(result.data);
+    // The quick check straight away: no result record per valid item.
+    let item = quick(value[i]);
+    if (item === undefined) {
+      const result = schema.safeParse(value[i]);
+      if (!result.success) return undefined;
+      item = result.data;
+    }
+    items.push(item);
   }
   return items;
 }
 
-export const transactionSchema: RecordSchema<Transaction> = makeSchema(transactionRule, tidyTransaction, quickTransaction);
+export const transactionSchema: RecordSchema<Transaction> = makeSchema((all) => all.transaction, tidyTransaction, quickTransaction);
 export const recurringTransactionSchema: RecordSchema<RecurringTransaction> = makeSchema(
-  recurringRule,
+  (all) => all.recurring,
   tidyRecurring,
   quickRecurring,
 );
-export const categorySchema: RecordSchema<Category> = makeSchema(categoryRule, tidyCategory, quickCategory);
-export const budgetSettingsSchema: RecordSchema<BudgetSettings> = makeSchema(settingsRule, (s) => s, quickSettings);
+export const categorySchema: RecordSchema<Category> = makeSchema((all) => all.category, tidyCategory, quickCategory);
+export const budgetSettingsSchema: RecordSchema<BudgetSettings> = makeSchema((all) => all.settings, (s) => s, quickSettings);
 
 function quickDocument(value: unknown): BudgetDocument | undefined {
   const input = plainRecord(value);
   if (input === undefined || (input.version !== undefined && input.version !== 1)) return undefined;
-  const transactions = quickList(input.transactions, maxTransactions, transactionSchema);
+  const transactions = quickList(input.transactions, maxTransactions, quickTransaction, transactionSchema);
   if (transactions === undefined) return undefined;
   const recurringTransactions =
     input.recurringTransactions === undefined
       ? []
-      : quickList(input.recurringTransactions, maxRecurringTransactions, recurringTransactionSchema);
+      : quickList(input.recurringTransactions, maxRecurringTransactions, quickRecurring, recurringTransactionSchema);
   if (recurringTransactions === undefined) return undefined;
-  const categories = quickList(input.categories, maxCategories, categorySchema);
+  const categories = quickList(input.categories, maxCategories, quickCategory, categorySchema);
   if (categories === undefined) return undefined;
   let settings = defaultSettings();
   if (input.settings !== undefined) {
@@ -613,7 +646,7 @@ function quickDocument(value: unknown): BudgetDocument | undefined {
   return document;
 }
 
-export const budgetDocumentSchema: RecordSchema<BudgetDocument> = makeSchema(documentRule, tidyDocument, quickDocument);
+export const budgetDocumentSchema: RecordSchema<BudgetDocument> = makeSchema((all) => all.document, tidyDocument, quickDocument);
 
 // ---------------------------------------------------------------------------
 // Ids, default categories, the empty budget

@@ -57,16 +57,6 @@ export function normalizeBudget(value: unknown): BudgetDocument {
     scheduleIds.add(rule.id);
   }
 
-  const transactionIds = new Set<string>();
-  for (const entry of transactions) {
-    if (transactionIds.has(entry.id)) {
-      let id = newId();
-      while (transactionIds.has(id)) id = newId();
-      entry.id = id;
-    }
-    transactionIds.add(entry.id);
-  }
-
   // Recovery ids per type, once found, so that later entries reuse them.
   const recoveryIds = new Map<EntryType, string>();
   const recover = (type: EntryType): string => {
@@ -87,13 +77,23 @@ export function normalizeBudget(value: unknown): BudgetDocument {
     recoveryIds.set(type, id);
     return id;
   };
+  const placeInCategory = (entry: { type: EntryType; category: string }): void => {
+    const category = byId.get(entry.category);
+    if (category === undefined || category.type !== entry.type) entry.category = recover(entry.type);
+  };
 
-  for (const entries of [transactions, recurringTransactions]) {
-    for (const entry of entries) {
-      const category = byId.get(entry.category);
-      if (category === undefined || category.type !== entry.type) entry.category = recover(entry.type);
+  // One pass over the transactions: repeated ids, then the category.
+  const transactionIds = new Set<string>();
+  for (const entry of transactions) {
+    if (transactionIds.has(entry.id)) {
+      let id = newId();
+      while (transactionIds.has(id)) id = newId();
+      entry.id = id;
     }
+    transactionIds.add(entry.id);
+    placeInCategory(entry);
   }
+  for (const rule of recurringTransactions) placeInCategory(rule);
 
   return { transactions, recurringTransactions, categories, settings };
 }

@@ -4,7 +4,7 @@
 // integer cents, so results carry exactly two decimals. The page and the
 // assistant server compute their figures with these same rules.
 
-import { addDays, addMonths, isValidDate, isValidMonth, monthEnd } from "./dates";
+import { addDays, addMonths, calendarMonthIndex, isValidDate, isValidMonth, monthEnd } from "./dates";
 import { fromCents, toCents } from "./money";
 import type { BudgetDocument, Category, EntryType, Transaction } from "./records";
 import { dueEntriesBetween } from "./recurrence";
@@ -305,22 +305,36 @@ function derivedIndex(transactions: readonly Transaction[]): MonthsIndex | null 
 }
 
 function builtIndex(transactions: readonly Transaction[]): MonthsIndex | null {
-  const byMonth = new Map<string, Transaction[]>();
+  // Grouped by the month's number (year × 12 + month − 1, read from the
+  // date's digits) as a list position: neither a slice nor a hash per entry.
+  const slots: (Transaction[] | undefined)[] = new Array(monthCount);
+  const order: number[] = [];
   for (const entry of transactions) {
-    if (!isValidDate(entry.date)) return null;
-    const month = entry.date.slice(0, 7);
-    const list = byMonth.get(month);
+    const at = calendarMonthIndex(entry.date);
+    if (at < 0) return null;
+    const slot = at - firstMonthIndex;
+    const list = slots[slot];
     if (list) list.push(entry);
-    else byMonth.set(month, [entry]);
+    else {
+      slots[slot] = [entry];
+      order.push(slot);
+    }
   }
+  const byMonth = new Map<string, Transaction[]>();
   // Spending month by month: one month index per month, not per entry.
   const spending: Spending = { sums: new Map(), first: new Map() };
-  for (const [month, list] of byMonth) {
-    const at = monthIndex(month);
-    for (const entry of list) addSpending(spending, entry, at);
+  for (const slot of order) {
+    const list = slots[slot]!;
+    byMonth.set(list[0]!.date.slice(0, 7), list);
+    for (const entry of list) addSpending(spending, entry, slot + firstMonthIndex);
   }
   return { byMonth, spending, totals: new Map() };
 }
+
+// The month number of January 1900, the first month a valid date can fall
+// in, and the number of months up to December 2199.
+const firstMonthIndex = 1900 * 12;
+const monthCount = 300 * 12;
 
 function monthTotals(index: MonthsIndex, month: string): Totals {
   let result = index.totals.get(month);

@@ -184,6 +184,32 @@ describe("commit", () => {
     expect(JSON.parse(ctx.storage.getItem(budgetKey)!).transactions).toHaveLength(2);
   });
 
+  it("writes exactly the whole document's text after every kind of change, before and after the page is idle", async () => {
+    // A stored text in another layout than this page writes (spaces, members
+    // reordered) is never built upon; a text this page wrote is, once the
+    // load is past. Every write must still be the document's exact text.
+    const doc = withTransactions(3);
+    const { settings, ...rest } = toDocument(doc);
+    const foreign = JSON.stringify({ settings, ...rest }, null, 1);
+    for (const start of [foreign, stored(doc)]) {
+      ctx.storage.setItem(budgetKey, start);
+      const store = useBudgetStore();
+      store.loadFromLocalStorage();
+      const changes: Array<() => void> = [
+        () => store.addTransaction(lunch),
+        () => store.updateTransaction("t1", { amount: 7.25 }),
+        () => store.updateSettings({ currency: "EUR" }),
+        () => store.deleteTransaction("t0"),
+        () => store.addRecurringTransaction(monthlyRule()),
+      ];
+      for (const [i, change] of changes.entries()) {
+        if (i === 1) await vi.advanceTimersByTimeAsync(3_000);
+        change();
+        expect(ctx.storage.getItem(budgetKey)).toBe(stored(store.data));
+      }
+    }
+  });
+
   it("reports a refused storage as a failed save", () => {
     const store = useBudgetStore();
     store.loadFromLocalStorage();

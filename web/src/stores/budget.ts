@@ -14,10 +14,10 @@ import {
   newId,
   postDue,
   recurringTransactionSchema,
-  toDocument,
   todayIso,
   totals,
   signedAmount,
+  storedBudgetText,
   addAmounts,
   transactionSchema,
 } from "@core";
@@ -49,6 +49,12 @@ export interface CategoryTotal {
 
 type Changes<T> = { [K in keyof T]?: T[K] | undefined };
 
+/** Runs `task` when the page has nothing else to do, after the frames in progress. */
+function whenIdle(task: () => void): void {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(() => task(), { timeout: 2_000 });
+  else setTimeout(task, 250);
+}
+
 export const useBudgetStore = defineStore("budget", () => {
   // Public state. `data` is replaced whole on every change, never changed in
   // place, so a shallow reference is enough and avoids proxies over every record.
@@ -60,6 +66,9 @@ export const useBudgetStore = defineStore("budget", () => {
   // Private state: the exact text last read from or written to the key (null
   // when the key held nothing at the last load), and whether writes are refused.
   let storedText: string | null = null;
+  // The document whose exact stored text `storedText` is, when known: a
+  // commit builds the next text from it instead of serialising every record.
+  let storedFor: BudgetDocument | null = null;
   const isBlocked = ref(false);
   // Set when the key was read or written in the current task and then held
   // `storedText`. Another window's write reaches this page only between tasks,
@@ -151,7 +160,10 @@ export const useBudgetStore = defineStore("budget", () => {
           throw new Error(changedMessage);
         }
       }
-      const text = JSON.stringify(toDocument(document));
+      const text = storedBudgetText(
+        document,
+        storedFor !== null && storedText !== null ? { document: storedFor, text: storedText } : undefined,
+      );
       try {
         storage.setItem(budgetKey, text);
       } catch {
@@ -159,6 +171,7 @@ export const useBudgetStore = defineStore("budget", () => {
         throw new Error(saveMessage);
       }
       storedText = text;
+      storedFor = document;
       keyChecked();
     }
     // The error clears before the document is replaced, so observers of
@@ -185,6 +198,7 @@ export const useBudgetStore = defineStore("budget", () => {
     error.value = "";
     const storage = pageStorage();
     let document: BudgetDocument;
+    storedFor = null;
     try {
       storedText = storage.getItem(budgetKey);
       keyChecked();
@@ -195,6 +209,7 @@ export const useBudgetStore = defineStore("budget", () => {
       return;
     }
     data.value = document;
+    whenIdle(() => recognizeStoredText(document));
     if (post) {
       try {
         generateRecurringTransactions();
@@ -202,6 +217,18 @@ export const useBudgetStore = defineStore("budget", () => {
         error.value = failureText(cause);
       }
     }
+  }
+
+  /**
+   * Once the page is idle after a load: when the text read is exactly what
+   * this budget serialises to (as it is whenever this page wrote it), the
+   * first commit can build on it too. Nothing is decided from the comparison
+   * but that; the stored text itself is never changed here.
+   */
+  function recognizeStoredText(loaded: BudgetDocument): void {
+    if (storedFor !== null || storedText === null || data.value !== loaded || isBlocked.value) return;
+    const text = storedText;
+    if (storedBudgetText(loaded) === text) storedFor = loaded;
   }
 
   function sync(): void {

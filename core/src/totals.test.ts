@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { emptyBudget, type BudgetDocument, type Category, type Transaction } from "./records";
-import { budgetStatuses, monthSummary, rolloverCarry, spendingBreakdown, totals } from "./totals";
+import { budgetStatuses, monthSummary, rolloverCarry, spendingBreakdown, totals, transactionsBetween } from "./totals";
 
 let seq = 0;
 const tx = (date: string, amount: number, type: Transaction["type"] = "expense", category = "7", extra: Partial<Transaction> = {}): Transaction => ({
@@ -233,5 +233,26 @@ describe("monthSummary by months", () => {
     for (const [month, asOf] of cases) expect(monthSummary(next, month, asOf)).toEqual(monthSummary(passed, month, asOf));
     // The list before keeps its own figures.
     expect(cases.map(([month, asOf]) => monthSummary(document, month, asOf))).toEqual(before);
+  });
+});
+
+describe("transactionsBetween", () => {
+  const dates = ["2024-12-31", "2025-01-01", "2024-12-15", "2025-02-28", "2025-01-31", "2025-01-01", "2025-03-01", "2025-02-01"];
+  const list = dates.map((date, i) => tx(date, i + 1, "expense", "7", { id: `e${i}` }));
+  const byDate = (entries: Transaction[]) => [...entries].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+  it.each([
+    ["2024-12-15", "2025-01-31"],
+    ["2024-12-31", "2025-03-01"],
+    ["2025-01-01", "2025-01-01"],
+    ["2025-03-01", "2025-04-01"],
+    ["2023-01-01", "2026-01-01"],
+  ])("after %s through %s, sorted by date, as a scan of every entry gives", (after, through) => {
+    const scanned = list.filter((t) => t.date > after && t.date <= through);
+    expect(byDate(transactionsBetween(list, after, through))).toEqual(byDate(scanned));
+  });
+
+  it("scans a list holding a date that is no calendar day", () => {
+    const odd = [...list, tx("2025-02-30", 5)];
+    expect(transactionsBetween(odd, "2025-01-31", "2025-03-01").map((t) => t.date)).toEqual(["2025-02-28", "2025-03-01", "2025-02-01", "2025-02-30"]);
   });
 });

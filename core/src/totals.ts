@@ -347,6 +347,23 @@ function monthTotals(index: MonthsIndex, month: string): Totals {
 
 const byDateAscending = (a: Transaction, b: Transaction) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
 
+/**
+ * The transactions dated after `after` up to `through` (both calendar days),
+ * in document order within each month and month by month: sorted by date,
+ * stably, the list is the same as from a scan of every entry. Reads only the
+ * months concerned when the months index of the list can be had.
+ */
+export function transactionsBetween(transactions: readonly Transaction[], after: string, through: string): Transaction[] {
+  const index = isValidDate(after) && isValidDate(through) ? monthsIndex(transactions) : null;
+  if (index === null) return transactions.filter((t) => t.date > after && t.date <= through);
+  const found: Transaction[] = [];
+  const last = through.slice(0, 7);
+  for (let month = after.slice(0, 7); month <= last; month = addMonths(month, 1)) {
+    for (const entry of index.byMonth.get(month) ?? []) if (entry.date > after && entry.date <= through) found.push(entry);
+  }
+  return found;
+}
+
 /** The summary of a month as of a day: posted rows, what is still to come, figures and trend. */
 export function monthSummary(document: BudgetDocument, month: string, asOf: string): MonthSummary {
   const index = isValidMonth(month) && isValidDate(asOf) ? monthsIndex(document.transactions) : null;

@@ -1,6 +1,6 @@
 // What the overview page derives from the budget: the upcoming list, the
 // shares of the spending breakdown, the trend bars and the signed amounts.
-import { toCents, addDays, dueEntriesBetween } from "@core";
+import { toCents, addDays, dueEntriesBetween, transactionsBetween } from "@core";
 import type { RecurringTransaction, Transaction } from "@core";
 
 /** The typographic minus sign used before spending amounts. */
@@ -35,10 +35,8 @@ export function upcomingEntries(
   limit = 4,
 ): Transaction[] {
   const horizon = addDays(today, 31);
-  const list: Transaction[] = [];
-  for (const t of transactions) {
-    if (t.date > today && t.date <= horizon) list.push(t);
-  }
+  // Month by month from the months index; the date sort below restores one order.
+  const list = transactionsBetween(transactions, today, horizon);
   list.push(...dueEntriesBetween([...schedules], addDays(today, 1), horizon));
   // Array.prototype.sort is stable, so equal dates keep the order above.
   list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <utility>
 #include "platform/web_drawing.h"
 
 namespace qm::platform {
@@ -17,18 +18,38 @@ TEST(WebDrawing, TellsSoftwareRasterizersFromGpus) {
   }
 }
 
-TEST(WebDrawing, ChoosesCpuDrawingOnlyForSoftwareAndKeepsTheUsersChoice) {
-  unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
-  choose_web_drawing("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
-  EXPECT_EQ(std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), nullptr);
-  choose_web_drawing("llvmpipe (LLVM 19.1.7, 256 bits)");
-  ASSERT_NE(std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), nullptr);
-  EXPECT_STREQ(std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "1");
+// What a software rasterizer gets; a GPU gets none of it.
+constexpr std::pair<const char*, const char*> kSoftwareSettings[] = {
+    {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GALLIVM_PERF", "nopt"}, {"LP_NATIVE_VECTOR_WIDTH", "128"}};
 
-  setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0", 1);
+void clear_settings() {
+  for (const auto& [name, value] : kSoftwareSettings) unsetenv(name);
+}
+
+TEST(WebDrawing, SetsSoftwareDrawingOnlyForSoftwareRasterizers) {
+  clear_settings();
+  choose_web_drawing("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+  for (const auto& [name, value] : kSoftwareSettings) EXPECT_EQ(std::getenv(name), nullptr) << name;
   choose_web_drawing("llvmpipe (LLVM 19.1.7, 256 bits)");
-  EXPECT_STREQ(std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "0");
-  unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+  for (const auto& [name, value] : kSoftwareSettings) {
+    ASSERT_NE(std::getenv(name), nullptr) << name;
+    EXPECT_STREQ(std::getenv(name), value) << name;
+  }
+  clear_settings();
+}
+
+TEST(WebDrawing, KeepsEachValueTheUserSet) {
+  // One variable set by the user at a time: it stays, the others are filled in.
+  for (const auto& [chosen, ours] : kSoftwareSettings) {
+    clear_settings();
+    setenv(chosen, "users-own", 1);
+    choose_web_drawing("llvmpipe (LLVM 19.1.7, 256 bits)");
+    for (const auto& [name, value] : kSoftwareSettings) {
+      ASSERT_NE(std::getenv(name), nullptr) << name;
+      EXPECT_STREQ(std::getenv(name), name == chosen ? "users-own" : value) << name;
+    }
+  }
+  clear_settings();
 }
 
 TEST(WebDrawing, ProbeNamesARendererOrNothing) {

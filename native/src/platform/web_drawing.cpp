@@ -6,11 +6,25 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace qm::platform {
 namespace {
 
-constexpr const char* kCpuDrawing = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+// What a software rasterizer gets, each only where the user's environment
+// has not set it already:
+//   - the engine's CPU drawing path for page content (no GL shaders for it);
+//   - the rasterizer's shader compiler without its optimisation passes: the
+//     compositor's shaders (blur, rounded clips) are compiled at a first start
+//     before the first frame is drawn, and unoptimised they compile in about
+//     half the time; compositing the page's few layers is no slower for it;
+//   - 128-bit shader code, which compiles faster again than the 256-bit
+//     default and draws the same pixels.
+constexpr std::array<std::pair<const char*, const char*>, 3> kSoftwareDrawing = {{
+    {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+    {"GALLIVM_PERF", "nopt"},
+    {"LP_NATIVE_VECTOR_WIDTH", "128"},
+}};
 
 std::string renderer_of(EGLDisplay display) {
   if (display == EGL_NO_DISPLAY) return {};
@@ -59,8 +73,8 @@ bool is_software_renderer(std::string_view renderer) {
 }
 
 void choose_web_drawing(std::string_view renderer) {
-  if (std::getenv(kCpuDrawing) != nullptr) return;
-  if (is_software_renderer(renderer)) setenv(kCpuDrawing, "1", 0);
+  if (!is_software_renderer(renderer)) return;
+  for (const auto& [name, value] : kSoftwareDrawing) setenv(name, value, 0);
 }
 
 }  // namespace qm::platform

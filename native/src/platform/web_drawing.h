@@ -2,7 +2,8 @@
 // How the web view draws. The engine draws through GL by default; on a
 // software rasterizer that path compiles dozens of shaders at a first start
 // and draws no faster than the engine's own CPU path, so there the CPU path
-// is chosen. A real GPU keeps the GL path.
+// is chosen, and the compositor's remaining shaders are compiled cheaply.
+// A real GPU keeps the GL path and the driver's defaults.
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,10 @@ std::string probe_gl_renderer();
 // True for the renderer names of software rasterizers.
 bool is_software_renderer(std::string_view renderer);
 
-// Asks the web processes for CPU drawing when `renderer` is a software
-// rasterizer, unless the user's environment already decides it. Main thread,
-// before the web context exists.
+// When `renderer` is a software rasterizer, asks the web processes for CPU
+// drawing and the rasterizer for quick shader compilation; each variable the
+// user's environment already sets is kept. Main thread, before the web
+// context exists.
 void choose_web_drawing(std::string_view renderer);
 
 }  // namespace qm::platform

@@ -187,26 +187,42 @@ describe("commit", () => {
   it("writes exactly the whole document's text after every kind of change, before and after the page is idle", async () => {
     // A stored text in another layout than this page writes (spaces, members
     // reordered) is never built upon; a text this page wrote is, once the
-    // load is past. Every write must still be the document's exact text.
-    const doc = withTransactions(3);
-    const { settings, ...rest } = toDocument(doc);
-    const foreign = JSON.stringify({ settings, ...rest }, null, 1);
-    for (const start of [foreign, stored(doc)]) {
-      ctx.storage.setItem(budgetKey, start);
-      const store = useBudgetStore();
-      store.loadFromLocalStorage();
-      const changes: Array<() => void> = [
-        () => store.addTransaction(lunch),
-        () => store.updateTransaction("t1", { amount: 7.25 }),
-        () => store.updateSettings({ currency: "EUR" }),
-        () => store.deleteTransaction("t0"),
-        () => store.addRecurringTransaction(monthlyRule()),
-      ];
-      for (const [i, change] of changes.entries()) {
-        if (i === 1) await vi.advanceTimersByTimeAsync(3_000);
-        change();
-        expect(ctx.storage.getItem(budgetKey)).toBe(stored(store.data));
+    // page is idle after the load. Every write must still be the exact text.
+    // Frames come from the faked clock, so the idle moment arrives.
+    vi.stubGlobal("requestAnimationFrame", (step: FrameRequestCallback) => setTimeout(() => step(0), 16));
+    const stringify = vi.spyOn(JSON, "stringify");
+    try {
+      const doc = withTransactions(3);
+      const { settings, ...rest } = toDocument(doc);
+      const foreign = JSON.stringify({ settings, ...rest }, null, 1);
+      for (const [start, idle, builtOn] of [
+        [foreign, false, false],
+        [foreign, true, false],
+        [stored(doc), false, false],
+        [stored(doc), true, true],
+      ] as const) {
+        ctx.storage.setItem(budgetKey, start);
+        const store = useBudgetStore();
+        store.loadFromLocalStorage();
+        if (idle) await vi.advanceTimersByTimeAsync(1_000);
+        const changes: Array<() => void> = [
+          () => store.addTransaction(lunch),
+          () => store.updateTransaction("t1", { amount: 7.25 }),
+          () => store.updateSettings({ currency: "EUR" }),
+          () => store.deleteTransaction("t0"),
+          () => store.addRecurringTransaction(monthlyRule()),
+        ];
+        for (const [i, change] of changes.entries()) {
+          stringify.mockClear();
+          change();
+          const whole = stringify.mock.calls.some(([value]) => value !== null && typeof value === "object" && "transactions" in value);
+          if (i === 0) expect(whole).toBe(!builtOn);
+          expect(ctx.storage.getItem(budgetKey)).toBe(stored(store.data));
+        }
       }
+    } finally {
+      stringify.mockRestore();
+      vi.unstubAllGlobals();
     }
   });
 

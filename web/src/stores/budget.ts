@@ -49,10 +49,16 @@ export interface CategoryTotal {
 
 type Changes<T> = { [K in keyof T]?: T[K] | undefined };
 
-/** Runs `task` when the page has nothing else to do, after the frames in progress. */
+/**
+ * Runs `task` when the page has nothing else to do: at an idle moment where
+ * the engine reports one, else once the next two frames have been drawn (the
+ * window's web view has no idle callback), else after a short pause.
+ */
 function whenIdle(task: () => void): void {
   if (typeof requestIdleCallback === "function") requestIdleCallback(() => task(), { timeout: 2_000 });
-  else setTimeout(task, 250);
+  else if (typeof requestAnimationFrame === "function") {
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task, 0)));
+  } else setTimeout(task, 250);
 }
 
 export const useBudgetStore = defineStore("budget", () => {

@@ -7,7 +7,7 @@
 // `JSON.stringify` writes a document, and falls back to it when unsure.
 
 import { toDocument } from "./repair";
-import type { BudgetDocument, Transaction } from "./records";
+import type { BudgetDocument } from "./records";
 
 /** A budget together with its exact stored text. */
 export interface StoredBudgetText {
@@ -65,20 +65,20 @@ function fromKnown(document: BudgetDocument, known: StoredBudgetText): string | 
     return text.slice(0, listEnd) + (before.length > 0 ? "," : "") + added.join(",") + tail;
   }
   if (after.length !== before.length) return undefined;
-  const place = placeOf(text, listEnd, before[changed]!);
+  const record = JSON.stringify(before[changed]);
+  const place = placeOf(text, listEnd, record);
   if (place === undefined) return undefined;
-  return text.slice(0, place) + JSON.stringify(after[changed]) + text.slice(place + JSON.stringify(before[changed]).length, listEnd) + tail;
+  return text.slice(0, place) + JSON.stringify(after[changed]) + text.slice(place + record.length, listEnd) + tail;
 }
 
 /**
- * Where the text of `entry` stands in the transaction list of `text` (which
- * ends at `listEnd`), when it stands there once. A record's text begins with
+ * Where `record`, the text of one transaction, stands in the transaction
+ * list of `text` (which ends at `listEnd`), when it stands there once. A record's text begins with
  * `{"` and no string inside a record can hold an unescaped quote, so an
  * occurrence between list separators is a whole record; a record text found
  * twice could be either entry, and the caller then writes the whole text.
  */
-function placeOf(text: string, listEnd: number, entry: Transaction): number | undefined {
-  const record = JSON.stringify(entry);
+function placeOf(text: string, listEnd: number, record: string): number | undefined {
   const at = text.indexOf(record, head.length);
   if (at < 0 || at + record.length > listEnd) return undefined;
   const again = text.indexOf(record, at + 1);

@@ -233,8 +233,7 @@ export const useBudgetStore = defineStore("budget", () => {
    */
   function recognizeStoredText(loaded: BudgetDocument): void {
     if (storedFor !== null || storedText === null || data.value !== loaded || isBlocked.value) return;
-    const text = storedText;
-    if (storedBudgetText(loaded) === text) storedFor = loaded;
+    if (storedBudgetText(loaded) === storedText) storedFor = loaded;
   }
 
   function sync(): void {

@@ -98,6 +98,26 @@ function tree(root) {
   return out;
 }
 
+/**
+ * Resolves once no process of the group `pgid` is left (10 s at most): the
+ * web and network processes outlive the window by a moment, writing local
+ * storage out, and the next start must not share the machine with them.
+ */
+async function groupGone(pgid) {
+  const alive = () =>
+    readdirSync("/proc").some((d) => {
+      if (!/^\d+$/.test(d)) return false;
+      try {
+        const stat = readFileSync(`/proc/${d}/stat`, "utf8");
+        const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        return fields[0] !== "Z" && Number(fields[2]) === pgid;
+      } catch {
+        return false;
+      }
+    });
+  for (let i = 0; i < 500 && alive(); i++) await new Promise((r) => setTimeout(r, 20));
+}
+
 /** Whole-tree PSS in MB, the process count, and each process's PSS and anonymous memory by name. */
 function pss(root) {
   const pids = tree(root);
@@ -167,6 +187,7 @@ async function start(command, args, env, mark, until, whileUp) {
   if (whileUp) await whileUp(child);
   try { process.kill(-child.pid, "SIGTERM"); } catch {}
   await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.on("exit", r)));
+  await groupGone(child.pid);
   return { ms: at, lines };
 }
 

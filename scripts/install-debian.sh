@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config git
-  libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libgles-dev nlohmann-json3-dev libbrotli-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libfontconfig-dev libegl-dev libgles-dev nlohmann-json3-dev libbrotli-dev
   libssl-dev libcurl4-openssl-dev libtomlplusplus-dev googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool webkit2gtk-driver chromium minisign openssl
   fonts-dejavu-core

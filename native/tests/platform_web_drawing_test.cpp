@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 #include "platform/web_drawing.h"
+#include "temp_dir.h"
 
 namespace qm::platform {
 namespace {
@@ -50,6 +53,20 @@ TEST(WebDrawing, KeepsEachValueTheUserSet) {
     }
   }
   clear_settings();
+}
+
+TEST(WebDrawing, NoGpuDeviceOnlyWithoutDeviceNodes) {
+  qm::testing::TempDir dev;
+  const std::string root = dev.path().string();
+  EXPECT_TRUE(no_gpu_device(root));  // no dri folder at all
+  std::filesystem::create_directories(dev.path() / "dri" / "by-path");
+  EXPECT_TRUE(no_gpu_device(root));  // a dri folder without device nodes
+  for (const char* node : {"dri/renderD128", "dri/card0", "nvidia0", "nvidiactl"}) {
+    std::ofstream(dev.path() / node).put('\n');
+    EXPECT_FALSE(no_gpu_device(root)) << node;
+    std::filesystem::remove(dev.path() / node);
+  }
+  EXPECT_TRUE(is_software_renderer(kNoGpuRenderer));
 }
 
 TEST(WebDrawing, ProbeNamesARendererOrNothing) {

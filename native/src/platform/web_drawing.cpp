@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 namespace qm::platform {
@@ -61,6 +62,21 @@ std::string probe_gl_renderer() {
   if (name.empty()) name = renderer_of(eglGetDisplay(EGL_DEFAULT_DISPLAY));
   eglReleaseThread();
   return name;
+}
+
+bool no_gpu_device(const std::string& dev_root) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const char* nvidia : {"nvidia0", "nvidiactl"}) {
+    if (fs::exists(fs::path(dev_root) / nvidia, error)) return false;
+  }
+  fs::directory_iterator entries(fs::path(dev_root) / "dri", error);
+  if (error) return true;
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return false;
+  }
+  return true;
 }
 
 bool is_software_renderer(std::string_view renderer) {

@@ -14,6 +14,14 @@ namespace qm::platform {
 // made. Touches no GTK and no environment, so it may run beside gtk_init.
 std::string probe_gl_renderer();
 
+// True when the machine has no GPU device node (no DRM device under
+// `dev_root`/dri, no NVIDIA device): every GL driver then rasterizes in
+// software, and the probe, which costs a GL context, can be skipped.
+bool no_gpu_device(const std::string& dev_root = "/dev");
+
+// The renderer name that stands for "software" when there is no GPU device.
+inline constexpr std::string_view kNoGpuRenderer = "software rasterizer (no GPU device)";
+
 // True for the renderer names of software rasterizers.
 bool is_software_renderer(std::string_view renderer);
 

@@ -14,6 +14,7 @@
 #include "platform/main_thread.h"
 #include "platform/page_scheme.h"
 #include "platform/test_hook.h"
+#include "platform/font_families.h"
 #include "platform/web_drawing.h"
 
 namespace qm::platform {
@@ -151,6 +152,7 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
   content_.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* content = content_.get();
   add_page_scripts(content, spec_.scripts);
+  add_font_families_script(content, spec_.font_families);
   connect_bridge_channels(content, channels_);
 
 #ifdef QM_DEVTOOLS
@@ -262,12 +264,16 @@ void wait_for_page_storage(std::chrono::milliseconds limit) {
 
 RunOutcome run_window(WindowSpec spec, const std::function<Result<Done>(Window&)>& setup) {
   program_path();  // remembered before an update can replace the file
-  // The GL probe runs beside GTK's start; its answer is needed only before
-  // the web context exists.
-  auto renderer = std::async(std::launch::async, probe_gl_renderer);
+  // The GL probe (only where a GPU device exists to tell apart) and the font
+  // listing run beside GTK's start; their answers are needed only before the
+  // web context exists.
+  const bool software_only = no_gpu_device();
+  auto renderer = software_only ? std::future<std::string>() : std::async(std::launch::async, probe_gl_renderer);
+  auto families = std::async(std::launch::async, installed_font_families);
   // No command-line argument reaches GTK: the program takes no options.
   const bool display = gtk_init_check(nullptr, nullptr);
-  choose_web_drawing(renderer.get());
+  choose_web_drawing(software_only ? std::string(kNoGpuRenderer) : renderer.get());
+  spec.font_families = families.get();
   if (!display) {
     RunOutcome out;
     out.run_error = "cannot open the display";

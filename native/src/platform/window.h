@@ -35,6 +35,7 @@ struct WindowSpec {
   config::WindowConfig window;
   const host::AssetTable* assets = nullptr;
   std::vector<PageScript> scripts;
+  std::vector<std::string> font_families;  // installed here, for the page (filled by run_window)
   BridgeHandler on_call;  // every call of the page, on the main thread
 };
 

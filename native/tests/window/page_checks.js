@@ -25,6 +25,11 @@
     const g = await test({ op: "geometry" });
     check("web view opens at 1330 x 890", g.webWidth === 1330 && g.webHeight === 890, g);
     check("window title", g.title === "Quillmoor", g.title);
+    // The window's font stacks keep only what this machine has or the page brings.
+    const families = window.__quillmoorFontFamilies;
+    check("installed font families handed to the page", Array.isArray(families) && families.includes("DejaVu Sans"), families);
+    const stacks = ["--vt-font-sans", "--vt-font-mono"].map((p) => getComputedStyle(document.documentElement).getPropertyValue(p).trim());
+    check("font stacks without the families no font here carries", stacks[0] === '"Geist", sans-serif' && stacks[1] === '"Geist Mono", monospace', stacks);
     await test({ op: "resize", width: 100, height: 100 });
     let small = g;
     await until(async () => (small = await test({ op: "geometry" })).webWidth !== 1330);

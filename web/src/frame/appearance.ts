@@ -4,6 +4,7 @@
 // sheet's tokens respond.
 
 import { reactive, watch, type InjectionKey } from "vue";
+import { fitFontStacks } from "./fontStacks";
 
 export const chromeLabels = {
   "native-glass": "Native Glass",
@@ -77,7 +78,10 @@ export function readAppearanceChoice<T extends string>(
   return fallback;
 }
 
-/** Sets the three document attributes, then stores the three choices. */
+/**
+ * Sets the three document attributes (and fits the window style's font
+ * stacks to the installed fonts), then stores the three choices.
+ */
 export function applyAppearance(
   chrome: Chrome,
   palette: Palette,
@@ -91,6 +95,7 @@ export function applyAppearance(
     root.setAttribute("data-chrome", chrome);
     root.setAttribute("data-palette", palette);
     root.setAttribute("data-theme", dark ? "obsidian" : "light");
+    fitFontStacks(root);
   }
   try {
     const storage = host.storage();

@@ -1,12 +1,9 @@
 #include "platform/font_families.h"
 
 #include <fontconfig/fontconfig.h>
-#include <webkit2/webkit2.h>
 
 #include <nlohmann/json.hpp>
 #include <set>
-
-#include "base/glib_ptr.h"
 
 namespace qm::platform {
 
@@ -40,14 +37,6 @@ std::string font_families_script(const std::vector<std::string>& families) {
   const std::string list = nlohmann::json(families).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return "Object.defineProperty(window, \"__quillmoorFontFamilies\", { value: Object.freeze(" + list +
          "), configurable: false, writable: false });";
-}
-
-void add_font_families_script(WebKitUserContentManager* content, const std::vector<std::string>& families) {
-  using UserScriptPtr = Owned<WebKitUserScript, webkit_user_script_unref>;
-  const std::string source = font_families_script(families);
-  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  webkit_user_content_manager_add_script(content, script.get());
 }
 
 }  // namespace qm::platform

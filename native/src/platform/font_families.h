@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-typedef struct _WebKitUserContentManager WebKitUserContentManager;
-
 namespace qm::platform {
 
 // Every family name of every installed font (a font may carry several, such
@@ -22,8 +20,5 @@ std::vector<std::string> installed_font_families();
 // The script that gives the page the list, as `window.__quillmoorFontFamilies`
 // (an array of strings) before the page's own scripts run.
 std::string font_families_script(const std::vector<std::string>& families);
-
-// Adds that script to every page of the content manager.
-void add_font_families_script(WebKitUserContentManager* content, const std::vector<std::string>& families);
 
 }  // namespace qm::platform

@@ -50,13 +50,14 @@ const char* const kOpenerScript = R"JS((() => {
 
 }  // namespace
 
+void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
+  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+}
+
 void add_page_scripts(WebKitUserContentManager* content, const std::vector<PageScript>& scripts) {
-  for (PageScript kind : scripts) {
-    const char* source = kind == PageScript::Dialogs ? kDialogScript : kOpenerScript;
-    UserScriptPtr script(webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-    webkit_user_content_manager_add_script(content, script.get());
-  }
+  for (PageScript kind : scripts) add_document_start_script(content, kind == PageScript::Dialogs ? kDialogScript : kOpenerScript);
 }
 
 }  // namespace qm::platform

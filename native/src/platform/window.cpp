@@ -152,7 +152,7 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
   content_.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* content = content_.get();
   add_page_scripts(content, spec_.scripts);
-  add_font_families_script(content, spec_.font_families);
+  add_document_start_script(content, font_families_script(spec_.font_families));
   connect_bridge_channels(content, channels_);
 
 #ifdef QM_DEVTOOLS

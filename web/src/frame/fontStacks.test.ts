@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { fitFontStack, fitFontStacks, splitFontStack } from "./fontStacks";
+import { familyKey, fitFontStack, fitFontStacks, splitFontStack } from "./fontStacks";
 
 const glass = '-apple-system, BlinkMacSystemFont, "SF Pro Display", "Geist", sans-serif';
 const glassMono = '"SF Mono", ui-monospace, "Geist Mono", monospace';
@@ -14,8 +14,8 @@ describe("fitting a font stack to the installed families", () => {
     ["nothing would be left: unchanged", '"Nowhere One", Nowhere2', [], '"Nowhere One", Nowhere2'],
     ["a quoted name with a comma", '"Odd, Name", Gone, serif', ["Odd, Name"], '"Odd, Name", serif'],
   ])("%s", (_, stack, known, expected) => {
-    const keys = new Set(known.map((n) => n.toLowerCase().replace(/\s+/g, "")));
-    expect(fitFontStack(stack, (family) => keys.has(family.toLowerCase().replace(/\s+/g, "")))).toBe(expected);
+    const keys = new Set(known.map(familyKey));
+    expect(fitFontStack(stack, (family) => keys.has(familyKey(family)))).toBe(expected);
   });
 
   it("splits a stack on the commas outside quotes", () => {

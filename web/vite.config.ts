@@ -83,7 +83,9 @@ export default defineConfig({
   base: "./",
   plugins: [vue(), fixedAssets(), serviceWorkerFiles(), preloadFonts()],
   resolve: { alias: coreAlias },
-  define: productOriginDefine,
+  // No component uses Vue's options API (every one is a setup function), so
+  // its code stays out of the page.
+  define: { ...productOriginDefine, __VUE_OPTIONS_API__: "false", __VUE_PROD_DEVTOOLS__: "false", __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: "false" },
   build: {
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
     emptyOutDir: true,

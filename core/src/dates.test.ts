@@ -140,6 +140,25 @@ describe("today and labels", () => {
     expect(format(value, flag)).toBe(label);
   });
 
+  it("writes every month's labels as the en-US formatter does", () => {
+    const format = (options: Intl.DateTimeFormatOptions, date: Date) =>
+      new Intl.DateTimeFormat("en-US", { ...options, timeZone: "UTC" }).format(date);
+    for (let month = 1; month <= 12; month++) {
+      for (const [year, day] of [[2025, 1], [1000, 9], [9999, 31]] as const) {
+        const text = `${year}-${String(month).padStart(2, "0")}-${String(Math.min(day, 28)).padStart(2, "0")}`;
+        const utc = new Date(Date.UTC(year, month - 1, Math.min(day, 28)));
+        expect([formatMonthLabel(text.slice(0, 7)), formatMonthLabel(text.slice(0, 7), true), formatDateLabel(text), formatDateLabel(text, true)]).toEqual([
+          format({ month: "long", year: "numeric" }, utc),
+          format({ month: "short", year: "numeric" }, utc),
+          format({ month: "short", day: "numeric" }, utc),
+          format({ month: "short", day: "numeric", year: "numeric" }, utc),
+        ]);
+      }
+    }
+    // Years outside four digits still go to the formatter.
+    expect(formatMonthLabel("0999-05")).toBe(format({ month: "long", year: "numeric" }, new Date(Date.UTC(999, 4, 1))));
+  });
+
   it("keeps labels on their calendar day after the device changes its time zone", () => {
     const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
     const zone = env.TZ;

@@ -166,8 +166,38 @@ function labelFormat(key: string, options: Intl.DateTimeFormatOptions): Intl.Dat
   return format;
 }
 
+// The labels' month names in en-US, the only locale labels are shown in.
+const longMonths = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
+
+/**
+ * The four labels of a four-digit year written from the calendar fields, as
+ * the en-US formatter writes them: making that formatter loads the platform's
+ * locale data, which the first drawn month label would otherwise wait for.
+ * Other years go to the formatter.
+ */
+function writtenLabel(value: Date, key: string): string | undefined {
+  const year = value.getFullYear();
+  if (year < 1000 || year > 9999) return undefined;
+  const long = longMonths[value.getMonth()]!;
+  const short = long.slice(0, 3);
+  switch (key) {
+    case "month-long":
+      return `${long} ${year}`;
+    case "month-short":
+      return `${short} ${year}`;
+    case "date":
+      return `${short} ${value.getDate()}`;
+    case "date-year":
+      return `${short} ${value.getDate()}, ${year}`;
+    default:
+      return undefined;
+  }
+}
+
 function formatLabel(value: Date, key: string, options: Intl.DateTimeFormatOptions, fallback: string): string {
   if (Number.isNaN(value.getTime())) return fallback;
+  const written = writtenLabel(value, key);
+  if (written !== undefined) return written;
   try {
     const fields = new Date(0);
     fields.setUTCFullYear(value.getFullYear(), value.getMonth(), value.getDate());

@@ -96,11 +96,10 @@ export function parseAmount(text: string): number {
 }
 
 const moneyFormats = new Map<string, Intl.NumberFormat>();
-const plainFormat = new Intl.NumberFormat("en-US", {
-  minimumFractionDigits: 2,
-  maximumFractionDigits: 2,
-  useGrouping: false,
-});
+// Made on first use, like the currency formats: the first number format
+// loads the platform's locale data, which a start that shows no amount (the
+// empty overview) should not wait for.
+let plainFormat: Intl.NumberFormat | undefined;
 
 function moneyFormat(locale: string, currency: string): Intl.NumberFormat {
   const key = `${locale}\u0000${currency}`;
@@ -127,6 +126,7 @@ export function formatMoney(value: number, locale = "en-US", currency = "USD"): 
   try {
     return moneyFormat(locale, currency).format(value);
   } catch {
+    plainFormat ??= new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2, useGrouping: false });
     return `${currency}\u00a0${plainFormat.format(value)}`;
   }
 }

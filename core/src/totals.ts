@@ -90,7 +90,9 @@ export function totals(entries: Iterable<AmountEntry>): Totals {
   };
 }
 
-const collator = new Intl.Collator("en-US");
+// Made on first use: a collator loads the platform's locale data, which the
+// page's start should not wait for.
+let collator: Intl.Collator | undefined;
 
 /** Spending per category of the expense entries, largest first, ties by name. */
 export function spendingBreakdown(
@@ -106,7 +108,7 @@ export function spendingBreakdown(
   for (const category of categories) if (!names.has(category.id)) names.set(category.id, category.name);
   const rows = [...sums].map(([id, cents]) => ({ id, name: names.get(id) ?? uncategorizedName, cents }));
   // Array sorting is stable: rows equal in both keys keep first-appearance order.
-  rows.sort((a, b) => b.cents - a.cents || collator.compare(a.name, b.name));
+  rows.sort((a, b) => b.cents - a.cents || (collator ??= new Intl.Collator("en-US")).compare(a.name, b.name));
   return rows.map(({ id, name, cents }) => ({ id, name, amount: fromCents(cents) }));
 }
 

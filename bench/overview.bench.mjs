@@ -8,7 +8,12 @@
 //     due entries, month summary, every section drawn);
 //   - switching to the overview from another page: route change to that frame;
 //   - saving one transaction: submit click to the frame that shows the toast,
-//     for a new entry (49,999 -> 50,000) and for edits at 50,000.
+//     for a new entry (49,999 -> 50,000) and for edits at 50,000;
+//   - the same overview without our scripts: a copy of the drawn overview
+//     (its elements and every style rule, taken in the first run) that reads
+//     the budget from the same storage and parses it, opened the same way:
+//     what drawing that overview and reading that budget cost the browser
+//     itself, whatever code builds it.
 // The page runs over an in-memory storage (bench/lib/pageBench.mjs) whose text
 // it fetches from the bench server with one synchronous request.
 import {
@@ -24,7 +29,10 @@ import {
 
 const runs = 5;
 const budgetText = await benchBudgetText(Number(process.env.BENCH_COUNT ?? 49_999), localToday());
-const { url, server } = await serveDist(budgetText);
+// The copy sits beside the built style sheets' fonts, so their addresses hold.
+const copyPath = "/assets/__bench-copy.html";
+const benchPages = new Map();
+const { url, server } = await serveDist(budgetText, benchPages);
 
 // A frame watcher: window.__reportFrame(test) calls the bench's binding at the
 // first animation frame at which `test` holds.
@@ -49,6 +57,8 @@ try {
   const switches = [];
   const adds = [];
   const edits = [];
+  const copyOpens = [];
+  const copyFetches = [];
   let count = 0;
   for (let run = 0; run < runs; run++) {
     const context = await liveContext(browser, fetchedStorageScript(), watchScript);
@@ -65,6 +75,7 @@ try {
     await page.goto(`${url}#/`);
     opens.push((await shown) - start);
     fetches.push(await page.evaluate(() => window.__budgetFetchMs));
+    if (run === 0) benchPages.set(copyPath, await page.evaluate(copyOverview));
 
     // Another page, then back to the overview through the router.
     await page.evaluate(() => (location.hash = "#/help"));
@@ -91,6 +102,19 @@ try {
     await page.getByRole("dialog").getByLabel("Amount (USD)").fill("13.00");
     edits.push(await timeSubmit(page, nextFrame, "Save changes", "Transaction updated"));
     await context.close();
+
+    // The copy, in a fresh context of its own.
+    const copyContext = await liveContext(browser, fetchedStorageScript(), watchScript);
+    let copyFrame = () => {};
+    await copyContext.exposeBinding("__benchFrame", () => copyFrame(now()));
+    const copyPage = await copyContext.newPage();
+    copyPage.setDefaultTimeout(waitMs);
+    const copyShown = new Promise((resolve) => (copyFrame = resolve));
+    start = now();
+    await copyPage.goto(`${url}${copyPath.slice(1)}`);
+    copyOpens.push((await copyShown) - start);
+    copyFetches.push(await copyPage.evaluate(() => (window.__parsedEntries > 0 ? window.__budgetFetchMs : NaN)));
+    await copyContext.close();
   }
   console.log(`overview with ${count.toLocaleString("en-US")} transactions (headless Chromium ${browser.version()}, ${runs} runs, median [min-max], timed from outside)`);
   const line = figureLine;
@@ -102,9 +126,39 @@ try {
   line("switch to the overview to first full render", switches);
   line("save a new transaction, submit to toast", adds);
   line("save an edited transaction, submit to toast", edits);
+  line("the overview without our scripts (a copy), open", copyOpens);
+  line("  the same without the request", copyOpens.map((open, i) => open - copyFetches[i]));
 } finally {
   await browser.close();
   server.close();
+}
+
+/**
+ * Runs in the page once the overview is drawn: the document without its
+ * scripts, style sheets and links, every style rule in one style element, its
+ * fonts asked for in the head, the images' relative addresses made to hold
+ * from the assets folder, and a
+ * closing script that reads the stored budget and keeps it parsed.
+ */
+function copyOverview() {
+  let rules = "";
+  for (const sheet of document.styleSheets) for (const rule of sheet.cssRules) rules += rule.cssText + "\n";
+  const copy = document.documentElement.cloneNode(true);
+  for (const node of copy.querySelectorAll("script, link, style")) node.remove();
+  for (const img of copy.querySelectorAll("img[src^='./']")) img.setAttribute("src", "." + img.getAttribute("src"));
+  const head = copy.querySelector("head");
+  // The fonts asked for in the head, as the built page asks for them.
+  for (const [, font] of rules.matchAll(/url\("(\.\/[^"]+\.woff2)"\)/g)) {
+    const link = document.createElement("link");
+    Object.assign(link, { rel: "preload", href: font, as: "font", type: "font/woff2", crossOrigin: "" });
+    head.append(link);
+  }
+  const style = document.createElement("style");
+  style.textContent = rules;
+  head.append(style);
+  const read = `window.__budget = JSON.parse(localStorage.getItem("quillmoor.ledger.v1"));
+window.__parsedEntries = window.__budget.transactions.length;`;
+  return `<!doctype html>${copy.outerHTML.replace(/<\/body>/, `<script>${read}<\/script></body>`)}`;
 }
 
 /** Clicks the form's submit button; the time until the frame showing the toast. */

@@ -9,14 +9,21 @@
 //     (written into the window's local storage by a seeding start);
 //   - the first save after start and the saves after it, at 28,000;
 //   - whole-tree PSS (every process of the window) once the figures settle,
-//     the program at 28,000 beside MiniBrowser showing the one-line page.
+//     the program at 28,000 beside MiniBrowser showing the one-line page;
+//   - the same overview without our scripts: the program's drawn overview
+//     copied (its elements, every style rule, the fonts and images it uses)
+//     into a plain page that the bare window loads from a file, empty and
+//     over the 28,000-entry budget, which that page reads from its local
+//     storage and parses as any page over the stored format must. Its start
+//     and memory are what the web view itself needs to draw that overview and
+//     hold that budget, whatever code builds it.
 // The last two lines give the ratios to the bare window and to MiniBrowser.
 // Usage: node shell.bench.mjs AUTOMATION-PROGRAM RELEASE-PROGRAM BARE-WINDOW [MINIBROWSER]
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
-import { benchBudgetText, localToday, median } from "./lib/pageBench.mjs";
+import { benchBudgetText, localToday, median, root } from "./lib/pageBench.mjs";
 
 const [program, release, bare, miniBrowser] = process.argv.slice(2);
 const runs = Number(process.env.SHELL_BENCH_RUNS ?? 5);
@@ -63,6 +70,71 @@ function measureScript(saves) {
     await log("saves " + times.map((t) => t.toFixed(0)).join(" "));
   })().catch((e) => log("error " + e.message));
 })();`;
+}
+
+// Copies the drawn overview once it has settled: the document without its
+// scripts, style sheets and links, with every style rule in one style element.
+function copyScript() {
+  return `(() => { ${channel}
+  (async () => {
+    while (!document.querySelector("#app .dashboard .bar-button, #app .welcome")) await pause(4);
+    await frame();
+    await frame();
+    await pause(500);
+    let rules = "";
+    for (const sheet of document.styleSheets) for (const rule of sheet.cssRules) rules += rule.cssText + "\\n";
+    const copy = document.documentElement.cloneNode(true);
+    for (const node of copy.querySelectorAll("script, link, style")) node.remove();
+    const style = document.createElement("style");
+    style.textContent = rules;
+    copy.querySelector("head").append(style);
+    await log("copy " + JSON.stringify(copy.outerHTML));
+  })().catch((e) => log("error " + e.message));
+})();`;
+}
+
+/**
+ * Writes the copied overview into `folder` as copy.html, with the fonts and
+ * images it names taken from the built page (dist/), the fonts asked for in
+ * its head as the program's page asks for them, and a closing script that
+ * reads the stored budget, keeps it parsed (not its text), and reports two
+ * frames ("shown", with the entry count when a budget was read).
+ * Gives the page's address, or null when a named file is not in dist/.
+ */
+function writeCopy(folder, html) {
+  mkdirSync(folder, { recursive: true });
+  const dist = join(root, "dist");
+  const fonts = new Set();
+  let missing = false;
+  const take = (from, name) => {
+    if (!/^[\w.-]+$/.test(name)) return (missing = true);
+    try {
+      writeFileSync(join(folder, name), readFileSync(join(from, name)));
+    } catch {
+      missing = true;
+    }
+  };
+  html = html.replace(/url\("\.\/([^"]+\.woff2)"\)/g, (all, name) => {
+    fonts.add(name);
+    take(join(dist, "assets"), name);
+    return all;
+  });
+  html = html.replace(/ src="\.\/([^"]+)"/g, (all, name) => {
+    take(dist, name);
+    return all;
+  });
+  if (missing) return null;
+  const preloads = [...fonts].map((name) => `<link rel="preload" href="./${name}" as="font" type="font/woff2" crossorigin>`).join("");
+  const closing = `<script>window.__budget = (() => {
+  const text = localStorage.getItem(${JSON.stringify(key)});
+  return text === null ? null : JSON.parse(text);
+})();
+const said = window.__budget === null ? "shown" : "shown " + window.__budget.transactions.length;
+requestAnimationFrame(() => requestAnimationFrame(() => window.webkit.messageHandlers.bench.postMessage(said)));</script>`;
+  html = html.replace("<head>", `<head>${preloads}`).replace(/<\/body>/, `${closing}</body>`);
+  const page = join(folder, "copy.html");
+  writeFileSync(page, `<!doctype html>${html}`);
+  return `file://${page}`;
 }
 
 function seedScript(text) {
@@ -191,13 +263,17 @@ async function start(command, args, env, mark, until, whileUp) {
   return { ms: at, lines };
 }
 
-const shown = (lines) => lines.includes("shown");
+const shown = (lines) => lines.some((l) => l === "shown" || l.startsWith("shown "));
 const counted = (lines) => lines.some((l) => l.startsWith("count ") || l.startsWith("error "));
 const saved = (lines) => lines.some((l) => l.startsWith("saves ") || l.startsWith("error "));
 
-function startBare(display, home) {
-  return start(bare, [join(home, "data")], homeEnv(display, home), "shown", shown);
+function startBare(display, home, page) {
+  const args = page ? [page, String(viewSize.width), String(viewSize.height)] : [];
+  return start(bare, [join(home, "data"), ...args], homeEnv(display, home), "shown", shown);
 }
+
+// The program's web view size at start (config/app_config.h), for the copies.
+const viewSize = { width: 1330, height: 890 };
 
 function startProgram(display, home, saves = false, whileUp) {
   return start(program, [], homeEnv(display, home, measureScript(saves)), "shown", saves ? saved : counted, whileUp);
@@ -247,6 +323,44 @@ try {
     }
     figures.stored.set(size, times);
   }
+  // The overview without our scripts: copies of the empty and the 28,000-entry
+  // overview, each in the bare window beside a bare start. The stored copy's
+  // window has the budget in its local storage (seeded as the program's was);
+  // the empty copy's has none.
+  const copied = {};
+  for (const [name, home] of [["empty", join(work, "empty-0")], ["stored", lastHome]]) {
+    const got = await start(program, [], homeEnv(display, home, copyScript()), "copy ", (l) => l.some((line) => line.startsWith("copy ") || line.startsWith("error ")));
+    const line = got.lines.find((l) => l.startsWith("copy "));
+    if (line) copied[name] = writeCopy(join(work, `copy-${name}`), JSON.parse(line.slice(5)));
+  }
+  const copyHome = join(work, "bare-copy");
+  if (copied.stored) {
+    // The bench budget as the program's window was seeded with it.
+    const text = await benchBudgetText(28_000, localToday());
+    const seedPage = join(work, "copy-stored", "seed.html");
+    writeFileSync(seedPage, `<!doctype html><script>localStorage.setItem(${JSON.stringify(key)}, ${JSON.stringify(text)});
+window.webkit.messageHandlers.bench.postMessage("shown");</script>`);
+    await start(bare, [join(copyHome, "data"), `file://${seedPage}`, "400", "300"], homeEnv(display, copyHome), "shown", shown, () => new Promise((r) => setTimeout(r, 3000)));
+  }
+  const floor = { bare: [], empty: [], stored: [] };
+  if (copied.empty && copied.stored) {
+    // One start each first: a fresh data folder's first start compiles shaders.
+    await startBare(display, join(work, "bare-copy-empty"), copied.empty);
+    await startBare(display, copyHome, copied.stored);
+    for (let r = 0; r < runs; r++) {
+      loads.push(load());
+      const b = await startBare(display, join(work, "bare-0"));
+      const e = await startBare(display, join(work, "bare-copy-empty"), copied.empty);
+      const s2 = await startBare(display, copyHome, copied.stored);
+      if (b.ms !== null) floor.bare.push(b.ms);
+      if (e.ms !== null) floor.empty.push(e.ms);
+      // Only a start that read the budget counts.
+      const read = Number(s2.lines.find((l) => l.startsWith("shown "))?.slice(6) ?? 0);
+      if (s2.ms !== null && read > 0) floor.stored.push(s2.ms);
+      floor.read = read;
+    }
+  }
+
   // Memory once settled: the program over the 28,000-entry budget, MiniBrowser on the one-line page.
   loads.push(load());
   let programMemory = null;
@@ -262,6 +376,11 @@ try {
     await new Promise((r) => setTimeout(r, 3000));
     browserMemory = await settledPss(child.pid);
     try { process.kill(-child.pid, "SIGTERM"); } catch {}
+    await groupGone(child.pid);
+  }
+  let copyMemory = null;
+  if (copied.stored) {
+    await start(bare, [join(copyHome, "data"), copied.stored, String(viewSize.width), String(viewSize.height)], homeEnv(display, copyHome), "shown", shown, async (child) => { copyMemory = await settledPss(child.pid); });
   }
 
   const m = (values) => (values.length ? `${median(values).toFixed(0)} ms` : "none");
@@ -275,9 +394,14 @@ try {
   console.log(`  first save after start (28,000): ${m(figures.firstSave)} [${all(figures.firstSave)}]; later saves ${m(figures.laterSaves)} [${all(figures.laterSaves)}]`);
   const mb = (v) => (v ? `${v.mb.toFixed(0)} MB (${v.processes} processes: ${v.parts.join(", ")})` : "not measured");
   console.log(`memory, whole-tree PSS after settling: program with 28,000 entries ${mb(programMemory)}, MiniBrowser ${mb(browserMemory)}`);
+  console.log(`the overview without our scripts, in the bare window (a copy of the drawn overview; with the budget read and parsed):`);
+  const read = `${(floor.read ?? 0).toLocaleString("en-US")} stored entries`;
+  console.log(`  start-up                 empty ${m(floor.empty)} [${all(floor.empty)}], ${read} ${m(floor.stored)} [${all(floor.stored)}], bare window beside them ${m(floor.bare)}`);
+  console.log(`  memory                   ${read} ${mb(copyMemory)}`);
   const size = statSync(release).size;
   console.log(`executable size: ${(size / 1048576).toFixed(2)} MB (${size} bytes, page assets included)`);
   const ratio = (a, b) => (a.length && b.length ? (median(a) / median(b)).toFixed(2) : "n/a");
+  console.log(`without our scripts: warm ${ratio(floor.empty, floor.bare)}, stored ${ratio(floor.stored, floor.bare)}, memory ${copyMemory && browserMemory ? (copyMemory.mb / browserMemory.mb).toFixed(2) : "n/a"}`);
   console.log(`start-up ratio: first ${ratio(figures.first, figures.bareFirst)}, warm ${ratio(figures.warm, figures.bareWarm)}, stored ${ratio(figures.stored.get(28_000) ?? [], figures.bareWarm)}`);
   console.log(`memory ratio: ${programMemory && browserMemory ? (programMemory.mb / browserMemory.mb).toFixed(2) : "n/a"}`);
 } finally {

@@ -47,13 +47,22 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/cs
 /** The path under which serveDist answers the bench budget's text. */
 export const budgetPath = "/__bench/budget";
 
-/** Serves dist/ on 127.0.0.1 (and `budgetText` at budgetPath); gives its address and the server. */
-export async function serveDist(budgetText) {
+/**
+ * Serves dist/ on 127.0.0.1 (and `budgetText` at budgetPath, and the bench's
+ * own pages: path -> HTML text, read at each request); gives its address and
+ * the server.
+ */
+export async function serveDist(budgetText, pages = new Map()) {
   const server = createServer(async (req, res) => {
     try {
       if (budgetText !== undefined && req.url === budgetPath) {
         res.writeHead(200, { "content-type": "text/plain; charset=utf-8" });
         res.end(budgetText);
+        return;
+      }
+      if (pages.has(req.url)) {
+        res.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+        res.end(pages.get(req.url));
         return;
       }
       let file = normalize(join(dist, decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)));

@@ -75,7 +75,11 @@ try {
     await page.goto(`${url}#/`);
     opens.push((await shown) - start);
     fetches.push(await page.evaluate(() => window.__budgetFetchMs));
-    if (run === 0) benchPages.set(copyPath, await page.evaluate(copyOverview));
+    if (run === 0) {
+      const { html, rules } = await page.evaluate(copyOverview);
+      benchPages.set(copyPath, html);
+      benchPages.set(copyPath.replace(/\.html$/, ".css"), rules);
+    }
 
     // Another page, then back to the overview through the router.
     await page.evaluate(() => (location.hash = "#/help"));
@@ -135,7 +139,8 @@ try {
 
 /**
  * Runs in the page once the overview is drawn: the document without its
- * scripts, style sheets and links, every style rule in one style element, its
+ * scripts, style sheets and links, linking every style rule as one sheet (the
+ * rules are given beside the page), its
  * fonts asked for in the head, the images' relative addresses made to hold
  * from the assets folder, and a
  * closing script that reads the stored budget and keeps it parsed.
@@ -153,12 +158,12 @@ function copyOverview() {
     Object.assign(link, { rel: "preload", href: font, as: "font", type: "font/woff2", crossOrigin: "" });
     head.append(link);
   }
-  const style = document.createElement("style");
-  style.textContent = rules;
-  head.append(style);
+  const sheet = document.createElement("link");
+  Object.assign(sheet, { rel: "stylesheet", href: "./__bench-copy.css" });
+  head.append(sheet);
   const read = `window.__budget = JSON.parse(localStorage.getItem("quillmoor.ledger.v1"));
 window.__parsedEntries = window.__budget.transactions.length;`;
-  return `<!doctype html>${copy.outerHTML.replace(/<\/body>/, `<script>${read}<\/script></body>`)}`;
+  return { html: `<!doctype html>${copy.outerHTML.replace(/<\/body>/, `<script>${read}<\/script></body>`)}`, rules };
 }
 
 /** Clicks the form's submit button; the time until the frame showing the toast. */

@@ -73,7 +73,7 @@ function measureScript(saves) {
 }
 
 // Copies the drawn overview once it has settled: the document without its
-// scripts, style sheets and links, with every style rule in one style element.
+// scripts, style sheets and links, and every style rule as one text.
 function copyScript() {
   return `(() => { ${channel}
   (async () => {
@@ -85,23 +85,22 @@ function copyScript() {
     for (const sheet of document.styleSheets) for (const rule of sheet.cssRules) rules += rule.cssText + "\\n";
     const copy = document.documentElement.cloneNode(true);
     for (const node of copy.querySelectorAll("script, link, style")) node.remove();
-    const style = document.createElement("style");
-    style.textContent = rules;
-    copy.querySelector("head").append(style);
-    await log("copy " + JSON.stringify(copy.outerHTML));
+    await log("copy " + JSON.stringify({ html: copy.outerHTML, rules }));
   })().catch((e) => log("error " + e.message));
 })();`;
 }
 
 /**
- * Writes the copied overview into `folder` as copy.html, with the fonts and
- * images it names taken from the built page (dist/), the fonts asked for in
- * its head as the program's page asks for them, and a closing script that
+ * Writes the copied overview into `folder` as copy.html, its rules as the
+ * style sheet copy.css (a style element instead holds 20 to 35 MB more in the
+ * web process), with the fonts and images it names taken from the built page
+ * (dist/), the fonts asked for in its head as the program's page asks for
+ * them, and a closing script that
  * reads the stored budget, keeps it parsed (not its text), and reports two
  * frames ("shown", with the entry count when a budget was read).
  * Gives the page's address, or null when a named file is not in dist/.
  */
-function writeCopy(folder, html) {
+function writeCopy(folder, { html, rules }) {
   mkdirSync(folder, { recursive: true });
   const dist = join(root, "dist");
   const fonts = new Set();
@@ -114,7 +113,7 @@ function writeCopy(folder, html) {
       missing = true;
     }
   };
-  html = html.replace(/url\("\.\/([^"]+\.woff2)"\)/g, (all, name) => {
+  rules = rules.replace(/url\("\.\/([^"]+\.woff2)"\)/g, (all, name) => {
     fonts.add(name);
     take(join(dist, "assets"), name);
     return all;
@@ -131,7 +130,8 @@ function writeCopy(folder, html) {
 })();
 const said = window.__budget === null ? "shown" : "shown " + window.__budget.transactions.length;
 requestAnimationFrame(() => requestAnimationFrame(() => window.webkit.messageHandlers.bench.postMessage(said)));</script>`;
-  html = html.replace("<head>", `<head>${preloads}`).replace(/<\/body>/, `${closing}</body>`);
+  writeFileSync(join(folder, "copy.css"), rules);
+  html = html.replace("<head>", `<head>${preloads}<link rel="stylesheet" href="./copy.css">`).replace(/<\/body>/, `${closing}</body>`);
   const page = join(folder, "copy.html");
   writeFileSync(page, `<!doctype html>${html}`);
   return `file://${page}`;

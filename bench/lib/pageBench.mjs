@@ -49,8 +49,8 @@ export const budgetPath = "/__bench/budget";
 
 /**
  * Serves dist/ on 127.0.0.1 (and `budgetText` at budgetPath, and the bench's
- * own pages: path -> HTML text, read at each request); gives its address and
- * the server.
+ * own files: path -> text, typed by the path's extension, read at each
+ * request); gives its address and the server.
  */
 export async function serveDist(budgetText, pages = new Map()) {
   const server = createServer(async (req, res) => {
@@ -61,7 +61,7 @@ export async function serveDist(budgetText, pages = new Map()) {
         return;
       }
       if (pages.has(req.url)) {
-        res.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+        res.writeHead(200, { "content-type": `${types[extname(req.url)] ?? "text/plain"}; charset=utf-8` });
         res.end(pages.get(req.url));
         return;
       }

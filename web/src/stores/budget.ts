@@ -51,13 +51,15 @@ type Changes<T> = { [K in keyof T]?: T[K] | undefined };
 
 /**
  * Runs `task` when the page has nothing else to do: at an idle moment where
- * the engine reports one, else once the next two frames have been drawn (the
- * window's web view has no idle callback), else after a short pause.
+ * the engine reports one, else a moment after the next two frames have been
+ * drawn (the window's web view has no idle callback; right after the second
+ * frame the start's later frames are still being drawn, and a task there
+ * delays them), else after a short pause.
  */
 function whenIdle(task: () => void): void {
   if (typeof requestIdleCallback === "function") requestIdleCallback(() => task(), { timeout: 2_000 });
   else if (typeof requestAnimationFrame === "function") {
-    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task, 0)));
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task, 200)));
   } else setTimeout(task, 250);
 }
 

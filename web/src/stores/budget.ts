@@ -59,7 +59,7 @@ type Changes<T> = { [K in keyof T]?: T[K] | undefined };
 function whenIdle(task: () => void): void {
   if (typeof requestIdleCallback === "function") requestIdleCallback(() => task(), { timeout: 2_000 });
   else if (typeof requestAnimationFrame === "function") {
-    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task, 200)));
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task, 100)));
   } else setTimeout(task, 250);
 }
 

@@ -9,6 +9,7 @@
 //   - switching to the overview from another page: route change to that frame;
 //   - saving one transaction: submit click to the frame that shows the toast,
 //     for a new entry (49,999 -> 50,000) and for edits at 50,000;
+//   - opening the page again in the same browser (its third open there);
 //   - the same overview without our scripts: a copy of the drawn overview
 //     (its elements and every style rule, taken in the first run) that reads
 //     the budget from the same storage and parses it, opened the same way:
@@ -57,6 +58,8 @@ try {
   const switches = [];
   const adds = [];
   const edits = [];
+  const reopens = [];
+  const refetches = [];
   const copyOpens = [];
   const copyFetches = [];
   let count = 0;
@@ -105,6 +108,21 @@ try {
     await page.locator(".recent .entry-row").first().click();
     await page.getByRole("dialog").getByLabel("Amount (USD)").fill("13.00");
     edits.push(await timeSubmit(page, nextFrame, "Save changes", "Transaction updated"));
+
+    // The page opened twice more in the same browser, timing the last: the
+    // engine has compiled the page's code and loaded its locale data before,
+    // as for someone who opens the budget again.
+    for (let again = 1; again <= 2; again++) {
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      shown = nextFrame();
+      start = now();
+      await page.goto(`${url}?again=${again}#/`);
+      const open = (await shown) - start;
+      if (again === 2) {
+        reopens.push(open);
+        refetches.push(await page.evaluate(() => window.__budgetFetchMs));
+      }
+    }
     await context.close();
 
     // The copy, in a fresh context of its own.
@@ -130,6 +148,8 @@ try {
   line("switch to the overview to first full render", switches);
   line("save a new transaction, submit to toast", adds);
   line("save an edited transaction, submit to toast", edits);
+  line("open again in the same browser (third open)", reopens);
+  line("  the same without the request", reopens.map((open, i) => open - refetches[i]));
   line("the overview without our scripts (a copy), open", copyOpens);
   line("  the same without the request", copyOpens.map((open, i) => open - copyFetches[i]));
 } finally {

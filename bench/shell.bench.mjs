@@ -16,7 +16,8 @@
 //     over the 28,000-entry budget, which that page reads from its local
 //     storage and parses as any page over the stored format must. Its start
 //     and memory are what the web view itself needs to draw that overview and
-//     hold that budget, whatever code builds it.
+//     hold that budget, whatever code builds it; the program starts again
+//     beside each copy, so what our scripts add is taken side by side.
 // The last two lines give the ratios to the bare window and to MiniBrowser.
 // Usage: node shell.bench.mjs AUTOMATION-PROGRAM RELEASE-PROGRAM BARE-WINDOW [MINIBROWSER]
 import { spawn } from "node:child_process";
@@ -342,7 +343,7 @@ try {
 window.webkit.messageHandlers.bench.postMessage("shown");</script>`);
     await start(bare, [join(copyHome, "data"), `file://${seedPage}`, "400", "300"], homeEnv(display, copyHome), "shown", shown, () => new Promise((r) => setTimeout(r, 3000)));
   }
-  const floor = { bare: [], empty: [], stored: [] };
+  const floor = { bare: [], empty: [], stored: [], programEmpty: [], programStored: [] };
   if (copied.empty && copied.stored) {
     // One start each first: a fresh data folder's first start compiles shaders.
     await startBare(display, join(work, "bare-copy-empty"), copied.empty);
@@ -352,8 +353,13 @@ window.webkit.messageHandlers.bench.postMessage("shown");</script>`);
       const b = await startBare(display, join(work, "bare-0"));
       const e = await startBare(display, join(work, "bare-copy-empty"), copied.empty);
       const s2 = await startBare(display, copyHome, copied.stored);
+      // The program beside its copies, so the difference is taken side by side.
+      const pe = await startProgram(display, join(work, "empty-0"));
+      const ps = await startProgram(display, lastHome);
       if (b.ms !== null) floor.bare.push(b.ms);
       if (e.ms !== null) floor.empty.push(e.ms);
+      if (pe.ms !== null) floor.programEmpty.push(pe.ms);
+      if (ps.ms !== null) floor.programStored.push(ps.ms);
       // Only a start that read the budget counts.
       const read = Number(s2.lines.find((l) => l.startsWith("shown "))?.slice(6) ?? 0);
       if (s2.ms !== null && read > 0) floor.stored.push(s2.ms);
@@ -397,6 +403,9 @@ window.webkit.messageHandlers.bench.postMessage("shown");</script>`);
   console.log(`the overview without our scripts, in the bare window (a copy of the drawn overview; with the budget read and parsed):`);
   const read = `${(floor.read ?? 0).toLocaleString("en-US")} stored entries`;
   console.log(`  start-up                 empty ${m(floor.empty)} [${all(floor.empty)}], ${read} ${m(floor.stored)} [${all(floor.stored)}], bare window beside them ${m(floor.bare)}`);
+  console.log(`  the program beside them   empty ${m(floor.programEmpty)} [${all(floor.programEmpty)}], stored ${m(floor.programStored)} [${all(floor.programStored)}]`);
+  const added = (a, b) => (a.length && b.length ? `${(median(a) - median(b)).toFixed(0)} ms` : "n/a");
+  console.log(`  our scripts add          empty ${added(floor.programEmpty, floor.empty)}, stored ${added(floor.programStored, floor.stored)}`);
   console.log(`  memory                   ${read} ${mb(copyMemory)}`);
   const size = statSync(release).size;
   console.log(`executable size: ${(size / 1048576).toFixed(2)} MB (${size} bytes, page assets included)`);

@@ -19,6 +19,8 @@
 // it fetches from the bench server with one synchronous request.
 import {
   benchBudgetText,
+  copyPage,
+  drawnOverview,
   fetchedStorageScript,
   figureLine,
   launchChromium,
@@ -32,6 +34,7 @@ const runs = 5;
 const budgetText = await benchBudgetText(Number(process.env.BENCH_COUNT ?? 49_999), localToday());
 // The copy sits beside the built style sheets' fonts, so their addresses hold.
 const copyPath = "/assets/__bench-copy.html";
+const copySheet = "/assets/__bench-copy.css";
 const benchPages = new Map();
 const { url, server } = await serveDist(budgetText, benchPages);
 
@@ -79,9 +82,13 @@ try {
     opens.push((await shown) - start);
     fetches.push(await page.evaluate(() => window.__budgetFetchMs));
     if (run === 0) {
-      const { html, rules } = await page.evaluate(copyOverview);
-      benchPages.set(copyPath, html);
-      benchPages.set(copyPath.replace(/\.html$/, ".css"), rules);
+      const drawn = await page.evaluate(drawnOverview);
+      // The images' relative addresses name the page's folder, one above the copy's.
+      drawn.html = drawn.html.replace(/ src="\.\//g, ' src="../');
+      const read = `window.__budget = JSON.parse(localStorage.getItem("quillmoor.ledger.v1"));
+window.__parsedEntries = window.__budget.transactions.length;`;
+      benchPages.set(copyPath, copyPage(drawn, "./__bench-copy.css", read).page);
+      benchPages.set(copySheet, drawn.rules);
     }
 
     // Another page, then back to the overview through the router.
@@ -129,13 +136,13 @@ try {
     const copyContext = await liveContext(browser, fetchedStorageScript(), watchScript);
     let copyFrame = () => {};
     await copyContext.exposeBinding("__benchFrame", () => copyFrame(now()));
-    const copyPage = await copyContext.newPage();
-    copyPage.setDefaultTimeout(waitMs);
+    const copyTab = await copyContext.newPage();
+    copyTab.setDefaultTimeout(waitMs);
     const copyShown = new Promise((resolve) => (copyFrame = resolve));
     start = now();
-    await copyPage.goto(`${url}${copyPath.slice(1)}`);
+    await copyTab.goto(`${url}${copyPath.slice(1)}`);
     copyOpens.push((await copyShown) - start);
-    copyFetches.push(await copyPage.evaluate(() => (window.__parsedEntries > 0 ? window.__budgetFetchMs : NaN)));
+    copyFetches.push(await copyTab.evaluate(() => (window.__parsedEntries > 0 ? window.__budgetFetchMs : NaN)));
     await copyContext.close();
   }
   console.log(`overview with ${count.toLocaleString("en-US")} transactions (headless Chromium ${browser.version()}, ${runs} runs, median [min-max], timed from outside)`);
@@ -155,35 +162,6 @@ try {
 } finally {
   await browser.close();
   server.close();
-}
-
-/**
- * Runs in the page once the overview is drawn: the document without its
- * scripts, style sheets and links, linking every style rule as one sheet (the
- * rules are given beside the page), its
- * fonts asked for in the head, the images' relative addresses made to hold
- * from the assets folder, and a
- * closing script that reads the stored budget and keeps it parsed.
- */
-function copyOverview() {
-  let rules = "";
-  for (const sheet of document.styleSheets) for (const rule of sheet.cssRules) rules += rule.cssText + "\n";
-  const copy = document.documentElement.cloneNode(true);
-  for (const node of copy.querySelectorAll("script, link, style")) node.remove();
-  for (const img of copy.querySelectorAll("img[src^='./']")) img.setAttribute("src", "." + img.getAttribute("src"));
-  const head = copy.querySelector("head");
-  // The fonts asked for in the head, as the built page asks for them.
-  for (const [, font] of rules.matchAll(/url\("(\.\/[^"]+\.woff2)"\)/g)) {
-    const link = document.createElement("link");
-    Object.assign(link, { rel: "preload", href: font, as: "font", type: "font/woff2", crossOrigin: "" });
-    head.append(link);
-  }
-  const sheet = document.createElement("link");
-  Object.assign(sheet, { rel: "stylesheet", href: "./__bench-copy.css" });
-  head.append(sheet);
-  const read = `window.__budget = JSON.parse(localStorage.getItem("quillmoor.ledger.v1"));
-window.__parsedEntries = window.__budget.transactions.length;`;
-  return { html: `<!doctype html>${copy.outerHTML.replace(/<\/body>/, `<script>${read}<\/script></body>`)}`, rules };
 }
 
 /** Clicks the form's submit button; the time until the frame showing the toast. */

@@ -24,7 +24,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
-import { benchBudgetText, localToday, median, root } from "./lib/pageBench.mjs";
+import { benchBudgetText, copyPage, drawnOverview, localToday, median, root } from "./lib/pageBench.mjs";
 
 const [program, release, bare, miniBrowser] = process.argv.slice(2);
 const runs = Number(process.env.SHELL_BENCH_RUNS ?? 5);
@@ -73,8 +73,7 @@ function measureScript(saves) {
 })();`;
 }
 
-// Copies the drawn overview once it has settled: the document without its
-// scripts, style sheets and links, and every style rule as one text.
+// Copies the drawn overview once it has settled (`drawnOverview`).
 function copyScript() {
   return `(() => { ${channel}
   (async () => {
@@ -82,60 +81,42 @@ function copyScript() {
     await frame();
     await frame();
     await pause(500);
-    let rules = "";
-    for (const sheet of document.styleSheets) for (const rule of sheet.cssRules) rules += rule.cssText + "\\n";
-    const copy = document.documentElement.cloneNode(true);
-    for (const node of copy.querySelectorAll("script, link, style")) node.remove();
-    await log("copy " + JSON.stringify({ html: copy.outerHTML, rules }));
+    await log("copy " + JSON.stringify((${drawnOverview})()));
   })().catch((e) => log("error " + e.message));
 })();`;
 }
 
 /**
- * Writes the copied overview into `folder` as copy.html, its rules as the
- * style sheet copy.css (a style element instead holds 20 to 35 MB more in the
- * web process), with the fonts and images it names taken from the built page
- * (dist/), the fonts asked for in its head as the program's page asks for
- * them, and a closing script that
- * reads the stored budget, keeps it parsed (not its text), and reports two
- * frames ("shown", with the entry count when a budget was read).
- * Gives the page's address, or null when a named file is not in dist/.
+ * Writes the copied overview into `folder` as copy.html and copy.css
+ * (`copyPage`), with the fonts and images it names taken from the built page
+ * (dist/), and a closing script that reads the stored budget, keeps it parsed
+ * (not its text), and reports two frames ("shown", with the entry count when
+ * a budget was read). Gives the page's address, or null when a named file is
+ * not in dist/.
  */
-function writeCopy(folder, { html, rules }) {
+function writeCopy(folder, drawn) {
   mkdirSync(folder, { recursive: true });
   const dist = join(root, "dist");
-  const fonts = new Set();
-  let missing = false;
-  const take = (from, name) => {
-    if (!/^[\w.-]+$/.test(name)) return (missing = true);
-    try {
-      writeFileSync(join(folder, name), readFileSync(join(from, name)));
-    } catch {
-      missing = true;
-    }
-  };
-  rules = rules.replace(/url\("\.\/([^"]+\.woff2)"\)/g, (all, name) => {
-    fonts.add(name);
-    take(join(dist, "assets"), name);
-    return all;
-  });
-  html = html.replace(/ src="\.\/([^"]+)"/g, (all, name) => {
-    take(dist, name);
-    return all;
-  });
-  if (missing) return null;
-  const preloads = [...fonts].map((name) => `<link rel="preload" href="./${name}" as="font" type="font/woff2" crossorigin>`).join("");
-  const closing = `<script>window.__budget = (() => {
+  const closing = `window.__budget = (() => {
   const text = localStorage.getItem(${JSON.stringify(key)});
   return text === null ? null : JSON.parse(text);
 })();
 const said = window.__budget === null ? "shown" : "shown " + window.__budget.transactions.length;
-requestAnimationFrame(() => requestAnimationFrame(() => window.webkit.messageHandlers.bench.postMessage(said)));</script>`;
-  writeFileSync(join(folder, "copy.css"), rules);
-  html = html.replace("<head>", `<head>${preloads}<link rel="stylesheet" href="./copy.css">`).replace(/<\/body>/, `${closing}</body>`);
-  const page = join(folder, "copy.html");
-  writeFileSync(page, `<!doctype html>${html}`);
-  return `file://${page}`;
+requestAnimationFrame(() => requestAnimationFrame(() => window.webkit.messageHandlers.bench.postMessage(said)));`;
+  const { page, fonts } = copyPage(drawn, "./copy.css", closing);
+  const images = Array.from(drawn.html.matchAll(/ src="\.\/([^"]+)"/g), (match) => match[1]);
+  const files = [...fonts.map((name) => [join(dist, "assets"), name]), ...images.map((name) => [dist, name])];
+  for (const [from, name] of files) {
+    if (!/^[\w.-]+$/.test(name)) return null;
+    try {
+      writeFileSync(join(folder, name), readFileSync(join(from, name)));
+    } catch {
+      return null;
+    }
+  }
+  writeFileSync(join(folder, "copy.css"), drawn.rules);
+  writeFileSync(join(folder, "copy.html"), page);
+  return `file://${join(folder, "copy.html")}`;
 }
 
 function seedScript(text) {
@@ -299,10 +280,12 @@ try {
   }
   // Stored budgets: one seeding start per size, then warm starts.
   let lastHome = "";
+  let lastText = "";
   for (const size of [11_000, 28_000]) {
     const home = join(work, `stored-${size}`);
     lastHome = home;
     const text = await benchBudgetText(size, localToday());
+    lastText = text;
     await start(program, [], homeEnv(display, home, seedScript(text)), "seeded", (l) => l.includes("seeded"), () => new Promise((r) => setTimeout(r, 3000)));
     const times = [];
     for (let r = 0; r < runs; r++) {
@@ -337,7 +320,7 @@ try {
   const copyHome = join(work, "bare-copy");
   if (copied.stored) {
     // The bench budget as the program's window was seeded with it.
-    const text = await benchBudgetText(28_000, localToday());
+    const text = lastText;
     const seedPage = join(work, "copy-stored", "seed.html");
     writeFileSync(seedPage, `<!doctype html><script>localStorage.setItem(${JSON.stringify(key)}, ${JSON.stringify(text)});
 window.webkit.messageHandlers.bench.postMessage("shown");</script>`);

@@ -143,6 +143,35 @@ async function newContext(browser, options, scripts) {
   return context;
 }
 
+/**
+ * Runs in a page once its overview is drawn (passed to the page as is): the
+ * document without its scripts, style sheets and links, and every style rule
+ * as one text, for a copy of the overview without our scripts.
+ */
+export function drawnOverview() {
+  let rules = "";
+  for (const sheet of document.styleSheets) for (const rule of sheet.cssRules) rules += rule.cssText + "\n";
+  const copy = document.documentElement.cloneNode(true);
+  for (const node of copy.querySelectorAll("script, link, style")) node.remove();
+  return { html: copy.outerHTML, rules };
+}
+
+/**
+ * The copy's page from `drawnOverview`'s parts: the fonts its rules name
+ * asked for in its head, as the built page asks for them; the rules linked as
+ * the sheet `sheetHref` (a style element holding them keeps 20 to 35 MB more
+ * in the window's web process); `closing`, a script, at the body's end. Gives
+ * the page and the fonts' file names.
+ */
+export function copyPage({ html, rules }, sheetHref, closing) {
+  const fonts = [...new Set(Array.from(rules.matchAll(/url\("\.\/([^"]+\.woff2)"\)/g), (match) => match[1]))];
+  const head =
+    fonts.map((name) => `<link rel="preload" href="./${name}" as="font" type="font/woff2" crossorigin>`).join("") +
+    `<link rel="stylesheet" href="${sheetHref}">`;
+  const page = `<!doctype html>${html.replace("<head>", `<head>${head}`).replace(/<\/body>/, `<script>${closing}</script></body>`)}`;
+  return { page, fonts };
+}
+
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 export const ms = (v) => `${v.toFixed(1)} ms`;
 

@@ -98,6 +98,26 @@ describe("ReceiptEditor", () => {
     expect(w.text()).toContain("Check receipt");
   });
 
+  it("keeps the edit section open while a new item's description and price are typed", async () => {
+    const { w, draft } = mountEditor({ merchant: "Shop", date: "2025-03-04", total: "3.50", discount: "", tax: "", lines: [item("", "")] });
+    const edit = () => w.find("details.item-edit").element as HTMLDetailsElement;
+    expect(edit().open).toBe(true);
+    await field(w, "Description").setValue("Tea");
+    for (const typed of ["3", "3.", "3.5", "3.50"]) {
+      expect(edit().open).toBe(true);
+      await field(w, "Price").setValue(typed);
+    }
+    expect(edit().open).toBe(true);
+    await button(w, "Review totals").trigger("click");
+    await w.find("form").trigger("submit");
+    expect(w.emitted("save")).toHaveLength(1);
+    expect(draft.lines[0]!.amount).toBe("3.50");
+
+    // Shown again with both fields filled, the line opens closed.
+    await button(w, "Back").trigger("click");
+    expect(edit().open).toBe(false);
+  });
+
   it("removes the only item and puts it back on undo", async () => {
     const { w, draft } = mountEditor({ merchant: "Shop", date: "2025-03-04", total: "1.00", discount: "", tax: "", lines: [item("Tea", "1.00")] });
     await w.find("button[aria-label='Remove item 1']").trigger("click");

@@ -52,6 +52,9 @@ function scanGives(text: string | Error) {
     });
 }
 
+const field = (w: VueWrapper, label: string) =>
+  w.findAll("label.field").find((l) => l.find(".field-label").text() === label)!.find("input");
+
 async function toSummary(w: VueWrapper) {
   await w.findAll("button").find((b) => b.text().startsWith("All items"))!.trigger("click");
 }
@@ -130,6 +133,22 @@ describe("Receipts page", () => {
       [true, 3.5, "2025-03-09"],
       [false, 2.25, "2025-03-09"],
     ]);
+  });
+
+  it("warns about the prices when a draft read a second time does not add up", async () => {
+    useWorkspaceStore().personal();
+    vi.mocked(prepareImage).mockResolvedValue({ canvas: document.createElement("canvas"), preview: "data:," });
+    vi.mocked(recognizeText).mockImplementation(async (_c, _progress, _signal, recheck) => {
+      recheck?.();
+      return receiptText.replace("Total 5.75", "Total 6.75");
+    });
+    const { w } = await mountPage();
+    await drop(w);
+    const warning = "Check the prices against the original photo before saving.";
+    expect(w.find(".receipt-editor").text()).toContain(warning);
+    await toSummary(w);
+    await field(w, "Total paid").setValue("5.75");
+    expect(w.text()).not.toContain(warning);
   });
 
   it("refuses a repeat until the user confirms it is a different purchase", async () => {

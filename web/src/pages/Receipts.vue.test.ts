@@ -135,6 +135,29 @@ describe("Receipts page", () => {
     ]);
   });
 
+  it("keeps the chosen payment through edits that leave the same payments matching", async () => {
+    useWorkspaceStore().personal();
+    const budget = useBudgetStore();
+    budget.addTransaction({ amount: 5.75, type: "expense", category: "5", description: "Card payment", date: "2025-03-09" } as never);
+    const payment = budget.data.transactions[0]!;
+    scanGives(receiptText);
+    const { w } = await mountPage();
+    await drop(w);
+    await toSummary(w);
+    await w.find("select").setValue(payment.id);
+    await w.find("input[type=date]").setValue("2025-03-07");
+    await field(w, "Tax and fees").setValue("0.00");
+    expect((w.find("select").element as HTMLSelectElement).value).toBe(payment.id);
+
+    // Once the payment stops matching and matches again, it must be chosen again.
+    await w.find("input[type=date]").setValue("2025-03-20");
+    await w.find("input[type=date]").setValue("2025-03-08");
+    expect((w.find("select").element as HTMLSelectElement).value).toBe("");
+    await w.find("select").setValue(payment.id);
+    await button(w, "Split existing payment").trigger("click");
+    expect(useWorkspaceStore().message).toBe("Payment split. The total is unchanged.");
+  });
+
   it("warns about the prices when a draft read a second time does not add up", async () => {
     useWorkspaceStore().personal();
     vi.mocked(prepareImage).mockResolvedValue({ canvas: document.createElement("canvas"), preview: "data:," });

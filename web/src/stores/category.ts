@@ -18,6 +18,9 @@ export const useCategoryStore = defineStore("category", () => {
   const budget = useBudgetStore();
 
   const categories = computed(() => budget.data.categories);
+  // Each category id with its name, made once per categories list, for the
+  // CSV exports and the Transactions page's search texts.
+  const categoryNames = computed(() => new Map(categories.value.map((c) => [c.id, c.name])));
 
   function ofType(type: EntryType): Category[] {
     return budget.data.categories.filter((c) => c.type === type);
@@ -68,6 +71,7 @@ export const useCategoryStore = defineStore("category", () => {
 
   return {
     categories,
+    categoryNames,
     ofType,
     used,
     getCategoryById,

@@ -82,6 +82,9 @@ describe("the paths", () => {
   it("takes the CSV from the folder and the linked name, or from the default name", () => {
     expect(setup({ mode: "read", folder: "/srv/ai" }).args).toEqual(["/srv/ai/quillmoor-mcp.cjs", "--ledger", "/srv/ai/Quillmoor.csv"]);
     expect(setup({ mode: "read", folder: "/srv/ai", linkedName: "Home.csv" }).csvPath).toBe("/srv/ai/Home.csv");
+    // A typed path is used, while the field's placeholder still shows the default one.
+    const typed = setup({ mode: "read", folder: "/srv/ai", csv: "/data/b.csv", linkedName: "Home.csv" });
+    expect([typed.csvPath, typed.defaultCsvPath]).toEqual(["/data/b.csv", "/srv/ai/Home.csv"]);
   });
 
   const csvCases: Array<[string, boolean]> = [

@@ -24,6 +24,8 @@ export interface ManualSetup {
   /** The folder the file names are joined to (the example folder when none is typed). */
   folder: string;
   prefix: string;
+  /** The CSV path used when none is typed: the linked file's name (or the default name) in the folder. */
+  defaultCsvPath: string;
   csvPath: string;
   csvOk: boolean;
   args: string[];
@@ -62,7 +64,8 @@ export function manualSetup(input: ManualInput): ManualSetup {
   const folderOk = typed !== "" && isFullPath(typed);
   const folder = typed.replace(/[/\\]+$/, "") || exampleFolder(input.userAgent);
   const prefix = folder + (folder.includes("\\") ? "\\" : "/");
-  const csvPath = input.csv.trim() || prefix + (input.linkedName ?? defaultCsvName);
+  const defaultCsvPath = prefix + (input.linkedName ?? defaultCsvName);
+  const csvPath = input.csv.trim() || defaultCsvPath;
   const csvOk = csvPathOk(csvPath);
   const ledger = input.mode !== "summary";
   const args = [prefix + scriptFileName];
@@ -73,6 +76,7 @@ export function manualSetup(input: ManualInput): ManualSetup {
     folderOk,
     folder,
     prefix,
+    defaultCsvPath,
     csvPath,
     csvOk,
     args,

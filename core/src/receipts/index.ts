@@ -6,5 +6,5 @@ export * from "./patterns";
 export * from "./lines";
 export * from "./reader";
 export * from "./allocation";
-export { matchPayments } from "./payments";
+export { matchPayments, paymentMatches, type PaymentMatches } from "./payments";
 export * from "./posting";

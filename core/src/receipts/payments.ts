@@ -32,6 +32,39 @@ export function entryCents(entry: Pick<Transaction, "amount">): number | undefin
   }
 }
 
+/** The payments of a receipt for both choices of the amount to record. */
+export interface PaymentMatches {
+  /** `matchPayments` of the draft. */
+  matches: Transaction[];
+  /**
+   * With a prepaid card, `matchPayments` of the draft with `recordRemaining`
+   * flipped (the payments of the other amount to record); else empty.
+   */
+  other: Transaction[];
+}
+
+function findPayments(budget: Pick<BudgetDocument, "transactions">, draft: ReceiptDraft, withOther: boolean): PaymentMatches {
+  const found: PaymentMatches = { matches: [], other: [] };
+  if (!isValidDate(draft.date) || draft.total.trim() === "") return found;
+  let posted: number;
+  let otherPosted: number | undefined;
+  try {
+    const totals = receiptTotals(draft);
+    posted = totals.posted;
+    if (withOther && draft.prepaid) otherPosted = draft.recordRemaining === true ? totals.total : totals.remaining;
+  } catch {
+    return found;
+  }
+  const window = receiptWindow(draft.date);
+  for (const entry of budget.transactions) {
+    if (entry.type !== "expense" || entry.refund || entry.receiptId || !inWindow(entry.date, window)) continue;
+    const cents = entryCents(entry);
+    if (cents === posted) found.matches.push(entry);
+    if (otherPosted !== undefined && cents === otherPosted) found.other.push(entry);
+  }
+  return found;
+}
+
 /**
  * The expenses that may be the payment of this receipt: not refunds, not
  * from a receipt, of exactly the amount to be posted, and dated from 3 days
@@ -39,20 +72,14 @@ export function entryCents(entry: Pick<Transaction, "amount">): number | undefin
  * draft without a date or total, or with a bad amount, matches nothing.
  */
 export function matchPayments(budget: Pick<BudgetDocument, "transactions">, draft: ReceiptDraft): Transaction[] {
-  if (!isValidDate(draft.date) || draft.total.trim() === "") return [];
-  let posted: number;
-  try {
-    posted = receiptTotals(draft).posted;
-  } catch {
-    return [];
-  }
-  const window = receiptWindow(draft.date);
-  return budget.transactions.filter(
-    (entry) =>
-      entry.type === "expense" &&
-      !entry.refund &&
-      !entry.receiptId &&
-      inWindow(entry.date, window) &&
-      entryCents(entry) === posted,
-  );
+  return findPayments(budget, draft, false).matches;
+}
+
+/**
+ * The payments of the amount to record and, with a prepaid card, those of
+ * the other choice, in one walk over the budget, so that the Receipts page
+ * can warn that a payment matches the other amount.
+ */
+export function paymentMatches(budget: Pick<BudgetDocument, "transactions">, draft: ReceiptDraft): PaymentMatches {
+  return findPayments(budget, draft, true);
 }

@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import { totals as budgetTotals } from "../totals";
 import { emptyBudget, type BudgetDocument, type Category, type Transaction } from "../records";
 import type { ReceiptDraft, ReceiptLine } from "./draft";
-import { matchPayments } from "./payments";
+import { matchPayments, paymentMatches } from "./payments";
 import { recordReceipt } from "./posting";
 
 function line(description: string, amount: string, fields: Partial<ReceiptLine> = {}): ReceiptLine {
@@ -67,6 +67,17 @@ describe("matchPayments", () => {
     const budget = budgetWith([payment({ id: "a", amount: 9.57 }), payment({ id: "b" }), payment({ id: "c", amount: 9.57 })]);
     expect(matchPayments(budget, example({ ...card, recordRemaining: true })).map((e) => e.id)).toEqual(["a", "c"]);
     expect(matchPayments(budget, example(card)).map((e) => e.id)).toEqual(["b"]);
+  });
+
+  test.each<[string, Partial<ReceiptDraft>, string[], string[]]>([
+    ["the full purchase", { prepaid: { label: "Shop Card", amount: "20.00", remaining: "9.57" } }, ["b"], ["a", "c"]],
+    ["the remaining charge", { prepaid: { label: "Shop Card", amount: "20.00", remaining: "9.57" }, recordRemaining: true }, ["a", "c"], ["b"]],
+    ["no card", {}, ["b"], []],
+    ["a bad amount", { prepaid: { label: "Shop Card", amount: "2.001" } }, [], []],
+  ])("paymentMatches with %s gives the matches and, with a card, those of the other amount", (_, fields, matches, other) => {
+    const budget = budgetWith([payment({ id: "a", amount: 9.57 }), payment({ id: "b" }), payment({ id: "c", amount: 9.57 })]);
+    const found = paymentMatches(budget, example(fields));
+    expect([found.matches.map((e) => e.id), found.other.map((e) => e.id)]).toEqual([matches, other]);
   });
 
   test.each<[string, Partial<ReceiptDraft>]>([

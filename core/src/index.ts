@@ -1,10 +1,11 @@
 // The shared model: every name the page and the assistant server use.
 // Each module re-exports its own names; keep one line per module.
 
-// Money, dates, records and their limits, repair, recurrence, totals, example budget
+// Money, dates, count words, records and their limits, repair, recurrence, totals, example budget
 // (model)
 export * from "./money";
 export * from "./dates";
+export * from "./plural";
 export * from "./records";
 export * from "./limits";
 export * from "./repair";

@@ -7,6 +7,7 @@ import {
   formatDateLabel,
   nextOccurrence,
   occurrences,
+  plural,
   recurringTransactionSchema,
 } from "@core";
 import type { EntryType, RecurringTransaction, Transaction } from "@core";
@@ -143,7 +144,7 @@ export function previewHint(props: RecurringFormProps, state: RecurringFormState
   for (const _ of occurrences(candidate, today)) count++;
   const next = nextOccurrence(candidate, addDays(today, 1));
   const tail = next ? `Next due ${formatDateLabel(next.date, true)}.` : "No later payments scheduled.";
-  return `${count} ${count === 1 ? "entry" : "entries"} will post now. ${tail}`;
+  return `${count} ${plural(count, "entry", "entries")} will post now. ${tail}`;
 }
 
 /** The note that posted entries stay as they are, for an edited schedule. */

@@ -154,5 +154,3 @@ export function recentReceipts(sorted: readonly Transaction[], limit = 6): Recen
 export function exampleReceiptText(today: string): string {
   return ["Costco", today, "Milk 6.99", "Boys jeans 19.99", "Bananas 2.99", "Coupon -2.00", "Tax 1.60", "Total 29.57"].join("\n");
 }
-
-export const plural = (count: number, one: string, many: string) => (count === 1 ? one : many);

@@ -3,6 +3,7 @@
 
 import {
   mergeImported,
+  plural,
   readBackup,
   readHouseholdCsv,
   readLedgerCsv,
@@ -108,7 +109,7 @@ export function appendConfirmText(added: number, duplicates: number, invalid: nu
 
 /** The head line of the row-error block. */
 export function rowErrorsHead(count: number): string {
-  return `${count} invalid ${count === 1 ? "row" : "rows"} will be skipped. `;
+  return `${count} invalid ${plural(count, "row", "rows")} will be skipped. `;
 }
 
 /** How many row errors the page lists. */

@@ -1,6 +1,6 @@
 // What the Transactions page derives from the budget: each entry's search
 // text, the filter, the order, the pages of 30 and the selection figures.
-import type { Transaction } from "@core";
+import { plural, type Transaction } from "@core";
 
 export const pageSize = 30;
 
@@ -176,7 +176,7 @@ export function clampPage(page: number, count: number): number {
 }
 
 export function countNoun(count: number): string {
-  return count === 1 ? " entry" : " entries";
+  return ` ${plural(count, "entry", "entries")}`;
 }
 
 /** The bulk deletion's title; the noun stays plural for every count. */

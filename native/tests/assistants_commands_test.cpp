@@ -39,6 +39,10 @@ Stamp stamp(const fs::path& p) {
   return {st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec};
 }
 
+ClientStatus status_of_client(CommandContext& ctx, Client c) {
+  return assistant_status(ctx).value().clients[static_cast<std::size_t>(c)];
+}
+
 class Connector : public ::testing::Test {
  protected:
   ConnectorContext ctx;
@@ -359,6 +363,57 @@ TEST_F(Connector, DetectionByMarkers) {
   auto blocked = assistant_status(folder_settings).value().clients[4];
   EXPECT_TRUE(blocked.blocked);
   EXPECT_EQ(blocked.issue, msg::kUnsafe);
+}
+
+// Homes kept behind a system link (/home -> /var/home): the folders above
+// the home folder are resolved, the home folder and everything in it are not.
+TEST(ConnectorHome, ReachedThroughALinkAboveItConnects) {
+  auto move_home = [](ConnectorContext& c, const fs::path& home) {
+    c.home = home;
+    c.config = home / ".config";
+    c.app = home / ".local/share/com.vantreel.quillmoor";
+  };
+  ConnectorContext ctx;
+  fs::create_directories(ctx.dir.path() / "var/home/ann");
+  fs::create_directory_symlink(ctx.dir.path() / "var/home", ctx.dir.path() / "homes");
+  move_home(ctx, ctx.dir.path() / "homes/ann");
+  // A configuration folder outside the home folder, also under a linked parent.
+  fs::create_directories(ctx.dir.path() / "var/etc/ann");
+  fs::create_directory_symlink(ctx.dir.path() / "var/etc", ctx.dir.path() / "etc");
+  ctx.config = ctx.dir.path() / "etc/ann";
+  const std::string csv = (ctx.home / "Home.csv").string();
+  write_file(csv, kLedger);
+  ASSERT_TRUE(ledger::write_ledger_link(ctx, csv));
+
+  for (Client c : kClients) ASSERT_EQ(said(assistant_connect(ctx, c, Mode::Read, std::nullopt)), "true") << client_name(c);
+  const fs::path real = ctx.dir.path() / "var/home/ann";
+  EXPECT_TRUE(fs::exists(real / ".codex/config.toml"));
+  EXPECT_TRUE(fs::exists(ctx.dir.path() / "var/etc/ann/Claude/claude_desktop_config.json"));
+  EXPECT_TRUE(fs::exists(real / ".local/share/com.vantreel.quillmoor/assistants/cursor/access.json"));
+  const auto status = assistant_status(ctx);
+  ASSERT_TRUE(status) << status.error();
+  for (const auto& s : status->clients) {
+    EXPECT_EQ(s.mode, Mode::Read) << client_name(s.client);
+    EXPECT_FALSE(s.blocked || s.issue) << client_name(s.client);
+  }
+  // A link inside the home folder is still refused.
+  fs::create_directories(ctx.dir.path() / "elsewhere");
+  fs::rename(real / ".gemini", ctx.dir.path() / "elsewhere/.gemini");
+  fs::create_directory_symlink(ctx.dir.path() / "elsewhere/.gemini", real / ".gemini");
+  EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Read, std::nullopt)), msg::kUnsafe);
+  EXPECT_EQ(status_of_client(ctx, Client::Gemini).issue, msg::kUnsafe);
+  EXPECT_EQ(said(assistant_disconnect(ctx, Client::Codex)), "ok");
+
+  // A home folder that is itself a link is refused for every client.
+  ConnectorContext linked;
+  fs::create_directories(linked.dir.path() / "profiles/bo");
+  fs::create_directory_symlink(linked.dir.path() / "profiles/bo", linked.dir.path() / "bo");
+  move_home(linked, linked.dir.path() / "bo");
+  for (Client c : kClients) {
+    EXPECT_EQ(said(assistant_connect(linked, c, Mode::Summary, kSnapshot)), msg::kUnsafe) << client_name(c);
+    EXPECT_EQ(status_of_client(linked, c).issue, msg::kUnsafe) << client_name(c);
+  }
+  EXPECT_TRUE(fs::is_empty(linked.dir.path() / "profiles/bo"));
 }
 
 TEST_F(Connector, ForgettingTheLedgerRevokesReadAndEditAndKeepsSummary) {

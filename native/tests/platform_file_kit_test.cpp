@@ -169,6 +169,27 @@ TEST_F(Folder, PlainFoldersRefuseALinkAnywhereAbove) {
   }
 }
 
+TEST_F(Folder, WithRealParentResolvesOnlyTheFoldersAbove) {
+  fs::create_directories(at("real/home/ann"));
+  fs::create_directory_symlink(at("real/home"), at("home"));
+  fs::create_directory_symlink(at("real/home/ann"), at("real/home/bo"));
+  const fs::path real = fs::canonical(dir.path()) / "real/home";
+  struct Case {
+    fs::path folder, settled;
+  };
+  const std::vector<Case> cases = {
+      {at("home") / "ann", real / "ann"},
+      {at("home") / "ann/", real / "ann"},
+      {at("home") / "bo", real / "bo"},  // the folder's own link is kept
+      {at("home") / "missing/ann", at("home") / "missing/ann"},
+      {"/", "/"},
+      {"relative/ann", "relative/ann"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_real_parent(c.folder), c.settled) << c.folder;
+  EXPECT_TRUE(check_plain_folders(with_real_parent(at("home") / "ann"), fault_name));
+  EXPECT_FALSE(check_plain_folders(with_real_parent(at("home") / "bo"), fault_name));
+}
+
 // One replace per case, each in a fresh folder holding "old" at "target".
 TEST(Replace, WritesWholeFilesByOneRename) {
   enum class Target { Absent, File, ReadOnlyFile, Folder, DanglingLink };

@@ -1,6 +1,7 @@
 #include "platform/file_kit.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/random.h>
@@ -209,6 +210,21 @@ Result<Done> check_plain_folders(const std::filesystem::path& folder, FaultSente
     if (parent == entry || parent.empty()) return Done{};
     entry = parent;
   }
+}
+
+std::filesystem::path with_real_parent(const std::filesystem::path& folder) {
+  std::string text = folder.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const std::filesystem::path trimmed(text);
+  const std::filesystem::path name = trimmed.filename();
+  if (!trimmed.is_absolute() || name.empty() || name == "." || name == ".." || !trimmed.has_relative_path()) {
+    return folder;
+  }
+  char* real = ::realpath(trimmed.parent_path().c_str(), nullptr);
+  if (!real) return folder;
+  std::filesystem::path out(real);
+  std::free(real);
+  return out / name;
 }
 
 Result<Done> replace_file_at(int dir, const std::string& name, std::string_view bytes, const ReplaceOptions& o) {

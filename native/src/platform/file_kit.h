@@ -95,6 +95,13 @@ Result<FileRead> read_file(const std::string& path, const ReadOptions& options);
 // relative folder.
 Result<Done> check_plain_folders(const std::filesystem::path& folder, FaultSentence sentence);
 
+// `folder` with the real path of its parent: the links that the system puts
+// above a per-user folder (such as /home -> /var/home) are resolved, and the
+// folder itself, with everything below it, stays as written, for
+// check_plain_folders to examine. Unchanged when the folder has no parent
+// name or its parent cannot be resolved.
+std::filesystem::path with_real_parent(const std::filesystem::path& folder);
+
 enum class Overwrite { Replace, Never };
 enum class Keep { Nothing, Mode, ModeAndOwner };
 

@@ -172,6 +172,7 @@ TEST_F(Connector, RefusalsBeforeAnyWrite) {
   const std::vector<Case> cases = {
       {std::nullopt, msg::kNotSaved},
       {std::string("not json"), msg::kNotSaved},
+      {"\xEF\xBB\xBF" + kSnapshot, msg::kNotSaved},
       {std::string("[]"), msg::kInvalidSummary},
       {std::string("{\"format\":\"quillmoor.summary.v2\"}"), msg::kInvalidSummary},
       {exact + " ", msg::kInvalidSummary},

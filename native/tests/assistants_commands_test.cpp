@@ -66,14 +66,14 @@ TEST_F(Connector, SummaryConnectionOfAJsonClientWritesEveryFileOnce) {
   ASSERT_EQ(said(assistant_connect(ctx, Client::Claude, Mode::Summary, kSnapshot)), "true");
 
   const fs::path c = ctx.connector("claude");
-  EXPECT_EQ(ctx.confirm.title, "Connect Claude Desktop?");
-  EXPECT_EQ(ctx.confirm.text,
+  EXPECT_EQ(ctx.scripted().title, "Connect Claude Desktop?");
+  EXPECT_EQ(ctx.scripted().text,
             "Read only the saved summary shown in Personal AI. Updating it is manual.\n\nThe assistant may send tool "
             "results to its provider. This adds or refreshes only the Quillmoor server. Restart the client after "
             "setup.");
-  EXPECT_EQ(ctx.confirm.ok, "Connect");
-  EXPECT_EQ(ctx.confirm.cancel, "Cancel");
-  EXPECT_EQ(read_file((c / "quillmoor-mcp.cjs").string()), ctx.script);
+  EXPECT_EQ(ctx.scripted().ok, "Connect");
+  EXPECT_EQ(ctx.scripted().cancel, "Cancel");
+  EXPECT_EQ(read_file((c / "quillmoor-mcp.cjs").string()), *ctx.script);
   EXPECT_EQ(read_file((c / "summary.json").string()), kSnapshot);
   EXPECT_EQ(read_file(claude_settings().string()),
             "{\n  \"mcpServers\": {\n    \"quillmoor\": {\n      \"args\": [\n        \"" +
@@ -137,8 +137,8 @@ TEST_F(Connector, ReconnectingKeepsTheGenerationOnlyForTheSameModeAndFile) {
   EXPECT_NE(read_file(grant.string()), read_grant);
   const std::string again = read_file(grant.string());
   ASSERT_EQ(said(assistant_connect(ctx, Client::Cursor, Mode::Edit, std::nullopt)), "true");
-  EXPECT_EQ(ctx.confirm.ok, "Allow editing");
-  EXPECT_EQ(ctx.confirm.text.find("Read, edit and delete entries in the full linked budget, including transactions "
+  EXPECT_EQ(ctx.scripted().ok, "Allow editing");
+  EXPECT_EQ(ctx.scripted().text.find("Read, edit and delete entries in the full linked budget, including transactions "
                                   "and people.\n" + doubled + "\n\n"),
             0u);
   EXPECT_NE(parse_grant(read_file(grant.string()))->generation, parse_grant(again)->generation);
@@ -148,19 +148,19 @@ TEST_F(Connector, RefusalsBeforeAnyWrite) {
   const fs::path settings = ctx.home / ".gemini/settings.json";
   // Declined: false, and not even an outdated Node.js is reported.
   ctx.nodes = {fake_program(ctx.dir.path() / "old-node", "echo v20.0.0")};
-  ctx.confirm.answer = false;
+  ctx.scripted().confirm_answer = false;
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Summary, kSnapshot)), "false");
-  ctx.confirm.answer = true;
+  ctx.scripted().confirm_answer = true;
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Summary, kSnapshot)), msg::kUpdateNode);
-  EXPECT_EQ(ctx.confirm.shown, 2);
+  EXPECT_EQ(ctx.scripted().shown, 2);
   // No Node.js at all: before the dialog.
   ctx.nodes = {ctx.dir.path() / "nowhere/node"};
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Summary, kSnapshot)), msg::kInstallNode);
-  EXPECT_EQ(ctx.confirm.shown, 2);
+  EXPECT_EQ(ctx.scripted().shown, 2);
   ctx.nodes = {fake_program(ctx.dir.path() / "node", "echo v22.0.0")};
   // Nothing linked: before the dialog.
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Read, std::nullopt)), ledger::msg::kAccess);
-  EXPECT_EQ(ctx.confirm.shown, 2);
+  EXPECT_EQ(ctx.scripted().shown, 2);
 
   const std::string exact = "{\"format\":\"quillmoor.summary.v1\",\"pad\":\"" +
                             std::string(kSnapshotLimit - 42, 'x') + "\"}";
@@ -215,21 +215,12 @@ TEST_F(Connector, TheLinkedCsvIsCheckedAgainUnderTheLock) {
     EXPECT_EQ(said(assistant_connect(ctx, Client::Codex, Mode::Read, std::nullopt)), c.result);
   }
   // Another CSV linked while the dialog is open.
-  struct Relinking : ConfirmDialogs {
-    ConnectorContext* ctx;
-    std::string other;
-    bool confirm(const std::string& t, const std::string& m, const std::string& o, const std::string& c) override {
-      write_file(other, kLedger);
-      EXPECT_TRUE(ledger::write_ledger_link(*ctx, other));
-      return ConfirmDialogs::confirm(t, m, o, c);
-    }
+  ConnectorContext relink;
+  const std::string other = (relink.dir.path() / "Other.csv").string();
+  relink.scripted().on_confirm = [&] {
+    write_file(other, kLedger);
+    EXPECT_TRUE(ledger::write_ledger_link(relink, other));
   };
-  struct RelinkingContext : ConnectorContext {
-    Relinking relinking;
-    DialogService& dialogs() override { return relinking; }
-  } relink;
-  relink.relinking.ctx = &relink;
-  relink.relinking.other = (relink.dir.path() / "Other.csv").string();
   write_file((relink.dir.path() / "Home.csv").string(), kLedger);
   ASSERT_TRUE(ledger::write_ledger_link(relink, (relink.dir.path() / "Home.csv").string()));
   EXPECT_EQ(said(assistant_connect(relink, Client::Codex, Mode::Edit, std::nullopt)), msg::kCheckLinkedCsv);
@@ -324,9 +315,8 @@ TEST_F(Connector, StatusOfEachClient) {
   EXPECT_TRUE(s->node);
   EXPECT_EQ(entries(fresh.home), std::set<std::string>{});
   // No home folder: the whole call fails.
-  struct Homeless : ConnectorContext {
-    std::optional<fs::path> home_dir() override { return std::nullopt; }
-  } homeless;
+  ConnectorContext homeless;
+  homeless.home.clear();
   EXPECT_EQ(assistant_status(homeless).error(), msg::kUnsafe);
 }
 

@@ -39,6 +39,10 @@ Stamp stamp(const fs::path& p) {
   return {st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec};
 }
 
+ClientStatus status_of_client(CommandContext& ctx, Client c) {
+  return assistant_status(ctx).value().clients[static_cast<std::size_t>(c)];
+}
+
 class Connector : public ::testing::Test {
  protected:
   ConnectorContext ctx;
@@ -62,14 +66,14 @@ TEST_F(Connector, SummaryConnectionOfAJsonClientWritesEveryFileOnce) {
   ASSERT_EQ(said(assistant_connect(ctx, Client::Claude, Mode::Summary, kSnapshot)), "true");
 
   const fs::path c = ctx.connector("claude");
-  EXPECT_EQ(ctx.confirm.title, "Connect Claude Desktop?");
-  EXPECT_EQ(ctx.confirm.text,
+  EXPECT_EQ(ctx.scripted().title, "Connect Claude Desktop?");
+  EXPECT_EQ(ctx.scripted().text,
             "Read only the saved summary shown in Personal AI. Updating it is manual.\n\nThe assistant may send tool "
             "results to its provider. This adds or refreshes only the Quillmoor server. Restart the client after "
             "setup.");
-  EXPECT_EQ(ctx.confirm.ok, "Connect");
-  EXPECT_EQ(ctx.confirm.cancel, "Cancel");
-  EXPECT_EQ(read_file((c / "quillmoor-mcp.cjs").string()), ctx.script);
+  EXPECT_EQ(ctx.scripted().ok, "Connect");
+  EXPECT_EQ(ctx.scripted().cancel, "Cancel");
+  EXPECT_EQ(read_file((c / "quillmoor-mcp.cjs").string()), *ctx.script);
   EXPECT_EQ(read_file((c / "summary.json").string()), kSnapshot);
   EXPECT_EQ(read_file(claude_settings().string()),
             "{\n  \"mcpServers\": {\n    \"quillmoor\": {\n      \"args\": [\n        \"" +
@@ -133,8 +137,8 @@ TEST_F(Connector, ReconnectingKeepsTheGenerationOnlyForTheSameModeAndFile) {
   EXPECT_NE(read_file(grant.string()), read_grant);
   const std::string again = read_file(grant.string());
   ASSERT_EQ(said(assistant_connect(ctx, Client::Cursor, Mode::Edit, std::nullopt)), "true");
-  EXPECT_EQ(ctx.confirm.ok, "Allow editing");
-  EXPECT_EQ(ctx.confirm.text.find("Read, edit and delete entries in the full linked budget, including transactions "
+  EXPECT_EQ(ctx.scripted().ok, "Allow editing");
+  EXPECT_EQ(ctx.scripted().text.find("Read, edit and delete entries in the full linked budget, including transactions "
                                   "and people.\n" + doubled + "\n\n"),
             0u);
   EXPECT_NE(parse_grant(read_file(grant.string()))->generation, parse_grant(again)->generation);
@@ -144,19 +148,19 @@ TEST_F(Connector, RefusalsBeforeAnyWrite) {
   const fs::path settings = ctx.home / ".gemini/settings.json";
   // Declined: false, and not even an outdated Node.js is reported.
   ctx.nodes = {fake_program(ctx.dir.path() / "old-node", "echo v20.0.0")};
-  ctx.confirm.answer = false;
+  ctx.scripted().confirm_answer = false;
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Summary, kSnapshot)), "false");
-  ctx.confirm.answer = true;
+  ctx.scripted().confirm_answer = true;
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Summary, kSnapshot)), msg::kUpdateNode);
-  EXPECT_EQ(ctx.confirm.shown, 2);
+  EXPECT_EQ(ctx.scripted().shown, 2);
   // No Node.js at all: before the dialog.
   ctx.nodes = {ctx.dir.path() / "nowhere/node"};
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Summary, kSnapshot)), msg::kInstallNode);
-  EXPECT_EQ(ctx.confirm.shown, 2);
+  EXPECT_EQ(ctx.scripted().shown, 2);
   ctx.nodes = {fake_program(ctx.dir.path() / "node", "echo v22.0.0")};
   // Nothing linked: before the dialog.
   EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Read, std::nullopt)), ledger::msg::kAccess);
-  EXPECT_EQ(ctx.confirm.shown, 2);
+  EXPECT_EQ(ctx.scripted().shown, 2);
 
   const std::string exact = "{\"format\":\"quillmoor.summary.v1\",\"pad\":\"" +
                             std::string(kSnapshotLimit - 42, 'x') + "\"}";
@@ -168,6 +172,7 @@ TEST_F(Connector, RefusalsBeforeAnyWrite) {
   const std::vector<Case> cases = {
       {std::nullopt, msg::kNotSaved},
       {std::string("not json"), msg::kNotSaved},
+      {"\xEF\xBB\xBF" + kSnapshot, msg::kNotSaved},
       {std::string("[]"), msg::kInvalidSummary},
       {std::string("{\"format\":\"quillmoor.summary.v2\"}"), msg::kInvalidSummary},
       {exact + " ", msg::kInvalidSummary},
@@ -210,21 +215,12 @@ TEST_F(Connector, TheLinkedCsvIsCheckedAgainUnderTheLock) {
     EXPECT_EQ(said(assistant_connect(ctx, Client::Codex, Mode::Read, std::nullopt)), c.result);
   }
   // Another CSV linked while the dialog is open.
-  struct Relinking : ConfirmDialogs {
-    ConnectorContext* ctx;
-    std::string other;
-    bool confirm(const std::string& t, const std::string& m, const std::string& o, const std::string& c) override {
-      write_file(other, kLedger);
-      EXPECT_TRUE(ledger::write_ledger_link(*ctx, other));
-      return ConfirmDialogs::confirm(t, m, o, c);
-    }
+  ConnectorContext relink;
+  const std::string other = (relink.dir.path() / "Other.csv").string();
+  relink.scripted().on_confirm = [&] {
+    write_file(other, kLedger);
+    EXPECT_TRUE(ledger::write_ledger_link(relink, other));
   };
-  struct RelinkingContext : ConnectorContext {
-    Relinking relinking;
-    DialogService& dialogs() override { return relinking; }
-  } relink;
-  relink.relinking.ctx = &relink;
-  relink.relinking.other = (relink.dir.path() / "Other.csv").string();
   write_file((relink.dir.path() / "Home.csv").string(), kLedger);
   ASSERT_TRUE(ledger::write_ledger_link(relink, (relink.dir.path() / "Home.csv").string()));
   EXPECT_EQ(said(assistant_connect(relink, Client::Codex, Mode::Edit, std::nullopt)), msg::kCheckLinkedCsv);
@@ -319,9 +315,8 @@ TEST_F(Connector, StatusOfEachClient) {
   EXPECT_TRUE(s->node);
   EXPECT_EQ(entries(fresh.home), std::set<std::string>{});
   // No home folder: the whole call fails.
-  struct Homeless : ConnectorContext {
-    std::optional<fs::path> home_dir() override { return std::nullopt; }
-  } homeless;
+  ConnectorContext homeless;
+  homeless.home.clear();
   EXPECT_EQ(assistant_status(homeless).error(), msg::kUnsafe);
 }
 
@@ -359,6 +354,57 @@ TEST_F(Connector, DetectionByMarkers) {
   auto blocked = assistant_status(folder_settings).value().clients[4];
   EXPECT_TRUE(blocked.blocked);
   EXPECT_EQ(blocked.issue, msg::kUnsafe);
+}
+
+// Homes kept behind a system link (/home -> /var/home): the folders above
+// the home folder are resolved, the home folder and everything in it are not.
+TEST(ConnectorHome, ReachedThroughALinkAboveItConnects) {
+  auto move_home = [](ConnectorContext& c, const fs::path& home) {
+    c.home = home;
+    c.config = home / ".config";
+    c.app = home / ".local/share/com.vantreel.quillmoor";
+  };
+  ConnectorContext ctx;
+  fs::create_directories(ctx.dir.path() / "var/home/ann");
+  fs::create_directory_symlink(ctx.dir.path() / "var/home", ctx.dir.path() / "homes");
+  move_home(ctx, ctx.dir.path() / "homes/ann");
+  // A configuration folder outside the home folder, also under a linked parent.
+  fs::create_directories(ctx.dir.path() / "var/etc/ann");
+  fs::create_directory_symlink(ctx.dir.path() / "var/etc", ctx.dir.path() / "etc");
+  ctx.config = ctx.dir.path() / "etc/ann";
+  const std::string csv = (ctx.home / "Home.csv").string();
+  write_file(csv, kLedger);
+  ASSERT_TRUE(ledger::write_ledger_link(ctx, csv));
+
+  for (Client c : kClients) ASSERT_EQ(said(assistant_connect(ctx, c, Mode::Read, std::nullopt)), "true") << client_name(c);
+  const fs::path real = ctx.dir.path() / "var/home/ann";
+  EXPECT_TRUE(fs::exists(real / ".codex/config.toml"));
+  EXPECT_TRUE(fs::exists(ctx.dir.path() / "var/etc/ann/Claude/claude_desktop_config.json"));
+  EXPECT_TRUE(fs::exists(real / ".local/share/com.vantreel.quillmoor/assistants/cursor/access.json"));
+  const auto status = assistant_status(ctx);
+  ASSERT_TRUE(status) << status.error();
+  for (const auto& s : status->clients) {
+    EXPECT_EQ(s.mode, Mode::Read) << client_name(s.client);
+    EXPECT_FALSE(s.blocked || s.issue) << client_name(s.client);
+  }
+  // A link inside the home folder is still refused.
+  fs::create_directories(ctx.dir.path() / "elsewhere");
+  fs::rename(real / ".gemini", ctx.dir.path() / "elsewhere/.gemini");
+  fs::create_directory_symlink(ctx.dir.path() / "elsewhere/.gemini", real / ".gemini");
+  EXPECT_EQ(said(assistant_connect(ctx, Client::Gemini, Mode::Read, std::nullopt)), msg::kUnsafe);
+  EXPECT_EQ(status_of_client(ctx, Client::Gemini).issue, msg::kUnsafe);
+  EXPECT_EQ(said(assistant_disconnect(ctx, Client::Codex)), "ok");
+
+  // A home folder that is itself a link is refused for every client.
+  ConnectorContext linked;
+  fs::create_directories(linked.dir.path() / "profiles/bo");
+  fs::create_directory_symlink(linked.dir.path() / "profiles/bo", linked.dir.path() / "bo");
+  move_home(linked, linked.dir.path() / "bo");
+  for (Client c : kClients) {
+    EXPECT_EQ(said(assistant_connect(linked, c, Mode::Summary, kSnapshot)), msg::kUnsafe) << client_name(c);
+    EXPECT_EQ(status_of_client(linked, c).issue, msg::kUnsafe) << client_name(c);
+  }
+  EXPECT_TRUE(fs::is_empty(linked.dir.path() / "profiles/bo"));
 }
 
 TEST_F(Connector, ForgettingTheLedgerRevokesReadAndEditAndKeepsSummary) {

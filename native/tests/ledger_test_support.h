@@ -1,7 +1,6 @@
 #pragma once
-// Helpers of the ledger tests: real temporary folders, whole-file reads and
-// writes, a scripted dialog service and a way to run a step as an
-// unprivileged user.
+// Helpers of the ledger tests: ledger texts, the shared fake context and a
+// way to run a step as an unprivileged user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "command/command_context.h"
+#include "fake_context.h"
 #include "temp_dir.h"
 
 namespace qm::testing {
@@ -40,56 +38,6 @@ inline std::string ledger_text_of_size(std::size_t size) {
   text += tail;
   return text;
 }
-
-class ScriptedDialogs : public DialogService {
- public:
-  std::deque<std::optional<std::string>> answers;  // one per file dialog
-  std::vector<std::string> calls;                  // "open" or "save:<proposed name>"
-  FileFilter last_filter;
-  std::string last_title = "unset";
-
-  std::optional<std::string> pick_open_file(const std::string& title, const FileFilter& filter) override {
-    calls.push_back("open");
-    return next(title, filter);
-  }
-  std::optional<std::string> pick_save_file(const std::string& title, const FileFilter& filter,
-                                            const std::string& proposed) override {
-    calls.push_back("save:" + proposed);
-    return next(title, filter);
-  }
-  bool confirm(const std::string&, const std::string&, const std::string&, const std::string&) override {
-    return false;
-  }
-  void message(const std::string&, const std::string&) override {}
-
- private:
-  std::optional<std::string> next(const std::string& title, const FileFilter& filter) {
-    last_title = title;
-    last_filter = filter;
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
-
-class FakeContext : public CommandContext {
- public:
-  explicit FakeContext(std::optional<fs::path> app_data, std::optional<fs::path> home = std::nullopt,
-                       std::optional<fs::path> config = std::nullopt)
-      : app_data_(std::move(app_data)), home_(std::move(home)), config_(std::move(config)) {}
-  std::optional<fs::path> app_data_dir() override { return app_data_; }
-  std::optional<fs::path> home_dir() override { return home_; }
-  std::optional<fs::path> config_dir() override { return config_; }
-  DialogService& dialogs() override { return dialogs_; }
-  ScriptedDialogs& scripted() { return dialogs_; }
-  void set_app_data(std::optional<fs::path> p) { app_data_ = std::move(p); }
-
- private:
-  std::optional<fs::path> app_data_;
-  std::optional<fs::path> home_, config_;
-  ScriptedDialogs dialogs_;
-};
 
 // Runs `step` with the rights of an unprivileged user and gives the text it
 // returns. As root the step runs in a child process that drops to "nobody";

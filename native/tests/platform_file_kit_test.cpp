@@ -169,6 +169,59 @@ TEST_F(Folder, PlainFoldersRefuseALinkAnywhereAbove) {
   }
 }
 
+TEST_F(Folder, MakePrivateFolderFollowsOrRefusesALinkAtTheName) {
+  fs::create_directory(at("plain"));
+  ::chmod(at("plain").c_str(), 0755);
+  fs::create_directory(at("real"));
+  fs::create_directory_symlink(at("real"), at("linked"));
+  fs::create_symlink(at("nowhere"), at("dangling"));
+  write_file(at("file"), "x");
+  struct Case {
+    std::string name;
+    bool follow, refuse;  // the result under each option
+  };
+  const std::vector<Case> cases = {
+      {"plain", true, true}, {"linked", true, false}, {"dangling", false, false},
+      {"file", false, false}, {"file/below", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(make_private_folder(at(c.name), FolderLink::Follow), c.follow) << c.name;
+    EXPECT_EQ(make_private_folder(at(c.name), FolderLink::Refuse), c.refuse) << c.name;
+  }
+  // An existing folder keeps its mode; a new one is 0700 whatever the mask.
+  struct stat st {};
+  ::stat(at("plain").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  fs::create_directory(at("new"));
+  const mode_t mask = ::umask(0277);
+  const bool made = make_private_folder(at("new/deeper"), FolderLink::Refuse);
+  ::umask(mask);
+  EXPECT_TRUE(made);
+  ::stat(at("new/deeper").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(Folder, WithRealParentResolvesOnlyTheFoldersAbove) {
+  fs::create_directories(at("real/home/ann"));
+  fs::create_directory_symlink(at("real/home"), at("home"));
+  fs::create_directory_symlink(at("real/home/ann"), at("real/home/bo"));
+  const fs::path real = fs::canonical(dir.path()) / "real/home";
+  struct Case {
+    fs::path folder, settled;
+  };
+  const std::vector<Case> cases = {
+      {at("home") / "ann", real / "ann"},
+      {at("home") / "ann/", real / "ann"},
+      {at("home") / "bo", real / "bo"},  // the folder's own link is kept
+      {at("home") / "missing/ann", at("home") / "missing/ann"},
+      {"/", "/"},
+      {"relative/ann", "relative/ann"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_real_parent(c.folder), c.settled) << c.folder;
+  EXPECT_TRUE(check_plain_folders(with_real_parent(at("home") / "ann"), fault_name));
+  EXPECT_FALSE(check_plain_folders(with_real_parent(at("home") / "bo"), fault_name));
+}
+
 // One replace per case, each in a fresh folder holding "old" at "target".
 TEST(Replace, WritesWholeFilesByOneRename) {
   enum class Target { Absent, File, ReadOnlyFile, Folder, DanglingLink };

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "shell/dispatch.h"
-#include "shell_test_support.h"
+#include "fake_context.h"
 
 using nlohmann::json;
 using qm::CommandResult;

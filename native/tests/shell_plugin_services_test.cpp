@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/plugin_services.h"
-#include "shell_test_support.h"
+#include "fake_context.h"
 
 using nlohmann::json;
 using namespace qm::shell;

@@ -4,6 +4,7 @@
 
 #include "assistants/connector_folder.h"
 #include "assistants/connector_messages.h"
+#include "platform/file_kit.h"
 
 namespace qm::assistants {
 namespace {
@@ -43,6 +44,48 @@ std::optional<fs::path> absolute(std::optional<fs::path> p) {
   return p;
 }
 
+// The rest of `folder` below `base`, compared part by part as written, or
+// nullopt when the folder does not lie in `base`.
+std::optional<fs::path> below(const fs::path& folder, const fs::path& base) {
+  auto f = folder.begin();
+  for (const auto& part : base) {
+    if (part.empty()) continue;  // a trailing slash
+    if (f == folder.end() || *f != part) return std::nullopt;
+    ++f;
+  }
+  fs::path rest;
+  for (; f != folder.end(); ++f) {
+    if (!f->empty()) rest /= *f;
+  }
+  return rest;
+}
+
+// The folders the connector works under, with the folders above them, which
+// are the system's, resolved once: the home folder's parent gets its real
+// path (a system may keep homes behind a link such as /home -> /var/home). A
+// folder inside the home folder follows the home folder; one elsewhere gets
+// the real path of its own parent. The home folder itself and everything
+// below these folders keep their links, so the guarded file steps still
+// refuse a linked home folder or a link inside it.
+struct Bases {
+  fs::path home, config, app_data;
+};
+
+Bases settled_bases(const fs::path& home, const fs::path& config, const fs::path& app_data) {
+  Bases b;
+  b.home = platform::with_real_parent(home);
+  auto settle = [&](const fs::path& folder, const fs::path& outside) {
+    auto rest = below(folder, home);
+    return rest ? (rest->empty() ? b.home : b.home / *rest) : outside;
+  };
+  b.config = settle(config, platform::with_real_parent(config));
+  // Outside the home folder the app data folder is the XDG data folder and
+  // the identifier; the data folder's parent is resolved, as the
+  // configuration folder's is.
+  b.app_data = settle(app_data, platform::with_real_parent(app_data.parent_path()) / app_data.filename());
+  return b;
+}
+
 }  // namespace
 
 const ClientSpec& client_spec(Client c) { return table()[static_cast<std::size_t>(c)]; }
@@ -55,11 +98,6 @@ Result<ClientPaths> resolve_client_paths(CommandContext& ctx, Client client) {
   if (!config) return R::fail(msg::kUnsafe);
   const ClientSpec& spec = client_spec(client);
 
-  ClientPaths out{client, (spec.settings_base == BaseFolder::Home ? *home : *config) / spec.settings_path, {}, false};
-  out.detected = is_file(out.settings_file);
-  for (auto m : spec.home_markers) out.detected = out.detected || is_folder(*home / m);
-  for (auto m : spec.config_markers) out.detected = out.detected || is_folder(*config / m);
-
   std::optional<fs::path> app_data;
   try {
     app_data = absolute(ctx.app_data_dir());
@@ -67,7 +105,14 @@ Result<ClientPaths> resolve_client_paths(CommandContext& ctx, Client client) {
     app_data.reset();
   }
   if (!app_data) return R::fail(msg::kNotSaved);
-  out.connector_dir = connector_dir(*app_data, spec.folder_id);
+  const Bases bases = settled_bases(*home, *config, *app_data);
+
+  ClientPaths out{client, (spec.settings_base == BaseFolder::Home ? bases.home : bases.config) / spec.settings_path,
+                  {}, false};
+  out.detected = is_file(out.settings_file);
+  for (auto m : spec.home_markers) out.detected = out.detected || is_folder(bases.home / m);
+  for (auto m : spec.config_markers) out.detected = out.detected || is_folder(bases.config / m);
+  out.connector_dir = connector_dir(bases.app_data, spec.folder_id);
   return out;
 }
 

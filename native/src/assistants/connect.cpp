@@ -22,6 +22,9 @@ Result<Done> check_summary(const ClientPaths& paths, const std::string& target,
   if (!snapshot) return R::fail(msg::kNotSaved);
   if (!same_path(target, (paths.connector_dir / kSummaryName).string())) return R::fail(msg::kInvalidSummary);
   if (snapshot->size() > kSnapshotLimit) return R::fail(msg::kInvalidSummary);
+  // The JSON library skips a leading byte-order mark, which is not JSON: the
+  // server would refuse the stored file, so such text does not parse here.
+  if (snapshot->starts_with("\xEF\xBB\xBF")) return R::fail(msg::kNotSaved);
   const nlohmann::json value = nlohmann::json::parse(*snapshot, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return R::fail(msg::kNotSaved);
   if (!value.is_object()) return R::fail(msg::kInvalidSummary);

@@ -48,18 +48,24 @@ ClientStatus probe_client_status(const ClientPaths& paths, std::optional<std::st
 }
 
 std::string serialize_assistant_status(const AssistantStatus& status) {
-  auto text = [](std::string_view s) { return nlohmann::json(std::string(s)).dump(-1, ' ', false); };
-  auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
-  std::string out = "{\"clients\":[";
-  for (std::size_t i = 0; i < status.clients.size(); ++i) {
-    const ClientStatus& c = status.clients[i];
-    if (i) out += ',';
-    out += "{\"client\":" + text(client_name(c.client)) + ",\"detected\":" + flag(c.detected) +
-           ",\"managed\":" + flag(c.managed) + ",\"blocked\":" + flag(c.blocked) +
-           ",\"mode\":" + (c.mode ? text(mode_name(*c.mode)) : "null") +
-           ",\"issue\":" + (c.issue ? text(*c.issue) : "null") + "}";
+  // Members are kept in insertion order; an absent mode or issue is null.
+  using Json = nlohmann::ordered_json;
+  Json clients = Json::array();
+  for (const ClientStatus& c : status.clients) {
+    Json row = Json::object();
+    row["client"] = std::string(client_name(c.client));
+    row["detected"] = c.detected;
+    row["managed"] = c.managed;
+    row["blocked"] = c.blocked;
+    row["mode"] = c.mode ? Json(std::string(mode_name(*c.mode))) : Json(nullptr);
+    row["issue"] = c.issue ? Json(*c.issue) : Json(nullptr);
+    clients.push_back(std::move(row));
   }
-  return out + "],\"node\":" + flag(status.node) + "}";
+  Json out = Json::object();
+  out["clients"] = std::move(clients);
+  out["node"] = status.node;
+  // Compact, with non-ASCII text written as its UTF-8 bytes.
+  return out.dump(-1, ' ', /*ensure_ascii=*/false);
 }
 
 Result<AssistantStatus> assistant_status(CommandContext& ctx) {

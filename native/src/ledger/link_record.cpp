@@ -1,8 +1,6 @@
 #include "ledger/link_record.h"
 
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <system_error>
 
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_messages.h"
@@ -28,12 +26,10 @@ Result<fs::path> ledger_link_path(CommandContext& ctx) {
     return R::fail(msg::kAccess);
   }
   if (!dir || dir->empty() || !dir->is_absolute()) return R::fail(msg::kAccess);
-  std::error_code ec;
-  if (!fs::is_directory(*dir, ec)) {
-    fs::create_directories(*dir, ec);
-    if (ec) return R::fail(msg::kAccess);
-    ::chmod(dir->c_str(), 0700);
-  }
+  // Made on every call, so the folder exists after any ledger command. The
+  // program's context already made and checked it; a linked folder is
+  // followed, as the record's own reads follow links.
+  if (!platform::make_private_folder(*dir, platform::FolderLink::Follow)) return R::fail(msg::kAccess);
   return *dir / kLinkRecordName;
 }
 

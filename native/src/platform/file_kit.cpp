@@ -1,6 +1,7 @@
 #include "platform/file_kit.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/random.h>
@@ -209,6 +210,38 @@ Result<Done> check_plain_folders(const std::filesystem::path& folder, FaultSente
     if (parent == entry || parent.empty()) return Done{};
     entry = parent;
   }
+}
+
+bool make_private_folder(const std::filesystem::path& dir, FolderLink link) {
+  const bool follow = link == FolderLink::Follow;
+  auto is_folder = [&] {
+    struct stat st {};
+    const int rc = follow ? ::stat(dir.c_str(), &st) : ::lstat(dir.c_str(), &st);
+    return rc == 0 && S_ISDIR(st.st_mode);
+  };
+  if (is_folder()) return true;
+  std::error_code ec;
+  // A failure here shows as the folder's own mkdir failing.
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (::mkdir(dir.c_str(), 0700) != 0) return errno == EEXIST && is_folder();
+  UniqueFd made(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+  if (made.valid()) ::fchmod(made.get(), 0700);
+  return is_folder();
+}
+
+std::filesystem::path with_real_parent(const std::filesystem::path& folder) {
+  std::string text = folder.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const std::filesystem::path trimmed(text);
+  const std::filesystem::path name = trimmed.filename();
+  if (!trimmed.is_absolute() || name.empty() || name == "." || name == ".." || !trimmed.has_relative_path()) {
+    return folder;
+  }
+  char* real = ::realpath(trimmed.parent_path().c_str(), nullptr);
+  if (!real) return folder;
+  std::filesystem::path out(real);
+  std::free(real);
+  return out / name;
 }
 
 Result<Done> replace_file_at(int dir, const std::string& name, std::string_view bytes, const ReplaceOptions& o) {

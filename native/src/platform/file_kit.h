@@ -95,6 +95,26 @@ Result<FileRead> read_file(const std::string& path, const ReadOptions& options);
 // relative folder.
 Result<Done> check_plain_folders(const std::filesystem::path& folder, FaultSentence sentence);
 
+// What making a folder does with a link at the folder's own name.
+enum class FolderLink {
+  Follow,  // a link to a folder counts as the folder
+  Refuse,  // only a plain folder counts; a link at the name fails the step
+};
+
+// Makes `dir` and every missing folder above it. A folder made here is
+// exactly 0700 whatever the creation mask, the ones above it get the default
+// mode, and an existing folder is kept as it is. False when the folder
+// cannot be made or its name holds something else (a file, a dangling link,
+// or under Refuse any link).
+bool make_private_folder(const std::filesystem::path& dir, FolderLink link);
+
+// `folder` with the real path of its parent: the links that the system puts
+// above a per-user folder (such as /home -> /var/home) are resolved, and the
+// folder itself, with everything below it, stays as written, for
+// check_plain_folders to examine. Unchanged when the folder has no parent
+// name or its parent cannot be resolved.
+std::filesystem::path with_real_parent(const std::filesystem::path& folder);
+
 enum class Overwrite { Replace, Never };
 enum class Keep { Nothing, Mode, ModeAndOwner };
 

@@ -1,7 +1,6 @@
 #include "platform/folders.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,13 +46,5 @@ std::optional<std::filesystem::path> config_home() {
 
 std::optional<std::filesystem::path> data_root() { return xdg("XDG_DATA_HOME", ".local/share"); }
 std::optional<std::filesystem::path> cache_root() { return xdg("XDG_CACHE_HOME", ".cache"); }
-
-bool ensure_private_dir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (!std::filesystem::exists(dir.parent_path(), ec)) std::filesystem::create_directories(dir.parent_path(), ec);
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace qm::platform

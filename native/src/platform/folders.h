@@ -13,7 +13,5 @@ std::optional<std::filesystem::path> config_home();
 std::optional<std::filesystem::path> data_root();
 // ${XDG_CACHE_HOME:-~/.cache}/<identifier>.
 std::optional<std::filesystem::path> cache_root();
-// Creates the folder (and its parents) with mode 0700; false when it cannot.
-bool ensure_private_dir(const std::filesystem::path& dir);
 
 }  // namespace qm::platform

@@ -10,6 +10,7 @@
 
 #include "config/permissions.h"
 #include "platform/desktop.h"
+#include "platform/file_kit.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
 #include "platform/page_scheme.h"
@@ -136,7 +137,8 @@ RunOutcome Window::run(const std::function<Result<Done>(Window&)>& setup) {
   }
   auto data = data_root();
   auto cache = cache_root();
-  if (!data || !cache || !ensure_private_dir(*data) || !ensure_private_dir(*cache)) {
+  if (!data || !cache || !make_private_folder(*data, FolderLink::Refuse) ||
+      !make_private_folder(*cache, FolderLink::Refuse)) {
     out.run_error = "cannot create the application data folders";
     return out;
   }

@@ -2,6 +2,7 @@
 
 #include "host/assets.h"
 #include "platform/desktop.h"
+#include "platform/file_kit.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
 #include "platform/test_hook.h"
@@ -59,7 +60,7 @@ Result<Done> RunningApp::emit_event(const std::string& event, const nlohmann::js
 
 std::optional<std::filesystem::path> RunningApp::app_data_dir() {
   auto dir = platform::data_root();
-  if (!dir || !platform::ensure_private_dir(*dir)) return std::nullopt;
+  if (!dir || !platform::make_private_folder(*dir, platform::FolderLink::Refuse)) return std::nullopt;
   return dir;
 }
 

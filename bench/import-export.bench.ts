@@ -66,10 +66,10 @@ const household = [
 
 const times: number[] = [];
 let last = "";
-await readHouseholdCsv(household, budget); // warm-up
+readHouseholdCsv(household, budget); // warm-up
 for (let i = 0; i < runs; i += 1) {
   const start = performance.now();
-  const result = await readHouseholdCsv(household, budget);
+  const result = readHouseholdCsv(household, budget);
   times.push(performance.now() - start);
   last = `${result.added} added, ${result.omitted} omitted, ${result.errors.length} errors`;
 }

@@ -2,7 +2,10 @@
 // them before a handler runs and lists them to the assistant as JSON Schema.
 import { z } from "zod";
 import {
+  barcodePattern,
+  colorSchemaPattern,
   isValidDate,
+  itemCodePattern,
   maxAmount,
   maxCategoryIdLength,
   maxCategoryNameLength,
@@ -82,7 +85,7 @@ const transactionValues = z.strictObject({
 const categoryValues = z.strictObject({
   type: entryType,
   name: z.string().trim().min(1).max(maxCategoryNameLength),
-  color: z.string().regex(/^#[a-fA-F\d]{6}$/).optional(),
+  color: z.string().regex(colorSchemaPattern).optional(),
   budgetLimit: amount.nullable().optional(),
   rollover: z.boolean().optional(),
   rolloverFrom: z.string().regex(/^\d{4}-\d{2}$/).optional(),
@@ -116,8 +119,8 @@ const scheduleValues = z.strictObject({
 const receiptLine = z.strictObject({
   description: z.string().min(1).max(maxReceiptLineDescription),
   amount: moneyText,
-  itemCode: z.string().regex(/^\d{3,14}$/).optional(),
-  barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
+  itemCode: z.string().regex(itemCodePattern).optional(),
+  barcode: z.string().regex(barcodePattern).optional(),
   discount: moneyOrEmpty.optional(),
   learned: z.boolean().optional(),
   category: z

@@ -53,7 +53,7 @@ describe("normalizeHeading, parseUsDate, parseSignedAmount", () => {
 });
 
 describe("readHouseholdCsv: a household tab", () => {
-  it("finds the header below a title, numbers rows by file position and maps treatments and signs", async () => {
+  it("finds the header below a title, numbers rows by file position and maps treatments and signs", () => {
     const text = lines(
       "My budget",
       "",
@@ -72,7 +72,7 @@ describe("readHouseholdCsv: a household tab", () => {
       "3/9/2025,Shop,USD,9,excluded,Shopping,k11,",
       "3/9/2025,Shop,USD,9,constructor,Shopping,k12,",
     );
-    const result = await readHouseholdCsv(text, emptyBudget());
+    const result = readHouseholdCsv(text, emptyBudget());
     expect(result.errors).toEqual([
       "Row 9 \u2014 Classify the withdrawal before importing.",
       "Row 11 \u2014 Check the currency. This budget uses USD.",
@@ -92,29 +92,29 @@ describe("readHouseholdCsv: a household tab", () => {
     ]);
   });
 
-  it("finds every row again on a second import, and keys that are already ids or repeat in the file", async () => {
+  it("finds every row again on a second import, and keys that are already ids or repeat in the file", () => {
     const text = lines(tabHeader, "3/5/2025,A,USD,1,spending,X,k1,", "3/5/2025,A,USD,2,spending,X,k1,", "3/5/2025,A,USD,3,spending,X,t-old,");
     const budget: BudgetDocument = {
       ...emptyBudget(),
       transactions: [{ id: "t-old", date: "2025-01-01", type: "expense", amount: 1, category: "7", description: "", isRecurring: false }],
     };
-    const first = await readHouseholdCsv(text, budget);
+    const first = readHouseholdCsv(text, budget);
     expect(first).toMatchObject({ added: 1, duplicates: 2 });
-    const second = await readHouseholdCsv(text, first.data);
+    const second = readHouseholdCsv(text, first.data);
     expect(second).toMatchObject({ added: 0, duplicates: 3, errors: [] });
     expect(second.data.transactions).toHaveLength(2);
   });
 
-  it("reads a short row that holds every needed column, refuses one that stops before", async () => {
+  it("reads a short row that holds every needed column, refuses one that stops before", () => {
     const header = "Date,Merchant,Signed Amount,Treatment,Row Key,Currency,Budget Category,Person";
-    const result = await readHouseholdCsv(lines(header, "3/5/2025,A,1,spending,k1,USD", "3/5/2025,A,1,spending,k2"), emptyBudget());
+    const result = readHouseholdCsv(lines(header, "3/5/2025,A,1,spending,k1,USD", "3/5/2025,A,1,spending,k2"), emptyBudget());
     expect(result.added).toBe(1);
     expect(result.errors).toEqual(["Row 3 \u2014 Missing fields."]);
   });
 });
 
 describe("readHouseholdCsv: a bank export", () => {
-  it("imports posted purchases only and leaves pending rows, transfers, payments and credits out", async () => {
+  it("imports posted purchases only and leaves pending rows, transfers, payments and credits out", () => {
     const text = lines(
       bankHeader,
       "3/5/2025,Grocer,USD,42.10,b1,FALSE,,Groceries",
@@ -128,16 +128,16 @@ describe("readHouseholdCsv: a bank export", () => {
       "3/5/2025,Bank,USD,1,b9,0,,Incoming",
       "3/5/2025,Shop,USD,-1,b10,0,,Shopping",
     );
-    const result = await readHouseholdCsv(text, emptyBudget());
+    const result = readHouseholdCsv(text, emptyBudget());
     expect(result).toMatchObject({ added: 1, duplicates: 0, omitted: 9, errors: [] });
     const [read] = result.data.transactions;
     expect(read).toMatchObject({ id: importId("b1"), type: "expense", amount: 42.1, description: "Grocer" });
     expect(result.data.categories.find((c) => c.id === read!.category)).toMatchObject({ name: "Groceries", type: "expense" });
   });
 
-  it("reads a header with both sets of headings as a household tab", async () => {
+  it("reads a header with both sets of headings as a household tab", () => {
     const header = `${bankHeader},Signed Amount,Treatment,Budget Category,Row Key`;
-    const result = await readHouseholdCsv(lines(header, "3/5/2025,A,USD,,,,,,1,income,Pay,k1"), emptyBudget());
+    const result = readHouseholdCsv(lines(header, "3/5/2025,A,USD,,,,,,1,income,Pay,k1"), emptyBudget());
     expect(result.data.transactions[0]).toMatchObject({ id: importId("k1"), type: "income" });
   });
 });
@@ -150,13 +150,13 @@ describe("readHouseholdCsv: whole-file refusals", () => {
     ["neither layout", lines("Date,Merchant,Currency,Amount"), "Choose the transaction tab with signed amounts and row keys, or a bank export with transaction IDs."],
     ["a repeated heading", lines(`${tabHeader},,,person`), "A column name appears more than once."],
     ["too many rows", lines(tabHeader, ...Array.from({ length: 50_032 }, () => ""), "x"), "Too many rows for one budget."],
-  ])("refuses %s", async (_name, text, message) => {
-    await expect(readHouseholdCsv(text, emptyBudget())).rejects.toThrow(message);
+  ])("refuses %s", (_name, text, message) => {
+    expect(() => readHouseholdCsv(text, emptyBudget())).toThrow(message);
   });
 
-  it("accepts 50,033 rows in all, also with a line end after the last, and a byte-order mark before the header", async () => {
+  it("accepts 50,033 rows in all, also with a line end after the last, and a byte-order mark before the header", () => {
     const text = `\uFEFF${lines(tabHeader, ...Array.from({ length: 50_031 }, () => ""), "3/5/2025,A,USD,1,spending,X,k1,")}`;
-    expect((await readHouseholdCsv(text, emptyBudget())).added).toBe(1);
-    expect((await readHouseholdCsv(`${text}\r\n`, emptyBudget())).added).toBe(1);
+    expect((readHouseholdCsv(text, emptyBudget())).added).toBe(1);
+    expect((readHouseholdCsv(`${text}\r\n`, emptyBudget())).added).toBe(1);
   });
 });

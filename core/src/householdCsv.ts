@@ -5,7 +5,7 @@
 
 import { sha256HexNow } from "./hash";
 import { maxTransactions, maxCategoryNameLength } from "./limits";
-import { mergeImported } from "./merge";
+import { appendNewEntries } from "./merge";
 import { parseAmount } from "./money";
 import { transactionSchema, type BudgetDocument, type EntryType, type Transaction } from "./records";
 import { uncategorizedName } from "./totals";
@@ -114,9 +114,10 @@ export interface HouseholdResult {
 /**
  * Reads a household tab or a bank export and appends its rows to the budget.
  * Whole-file problems fail with one message; a bad row becomes one error and
- * the reading goes on.
+ * the reading goes on. Synchronous: row keys are fingerprinted with
+ * `sha256HexNow`, without the platform's promise per digest.
  */
-export async function readHouseholdCsv(text: string, document: BudgetDocument): Promise<HouseholdResult> {
+export function readHouseholdCsv(text: string, document: BudgetDocument): HouseholdResult {
   const body = text.replace(/^\uFEFF/, "");
   const raw = splitCsv(body);
   if (raw.problems.length > 0) throw new Error(householdQuotesMessage);
@@ -157,6 +158,10 @@ export async function readHouseholdCsv(text: string, document: BudgetDocument): 
     return index === undefined ? "" : (cells[index] ?? "").trim();
   };
 
+  // The one set of known ids of the import: every transaction's id and
+  // source id, and each row kept so far. Rows are told apart from the budget
+  // and from each other here, so the merge appends them without a check of
+  // its own.
   const known = new Set<string>();
   for (const entry of document.transactions) {
     known.add(entry.id);
@@ -248,12 +253,6 @@ export async function readHouseholdCsv(text: string, document: BudgetDocument): 
     known.add(id);
   }
 
-  const merged = mergeImported(document, kept, false);
-  return {
-    data: merged.data,
-    added: merged.added,
-    duplicates: merged.duplicates + duplicates,
-    errors,
-    omitted,
-  };
+  const merged = appendNewEntries(document, kept, false);
+  return { data: merged.data, added: merged.added, duplicates, errors, omitted };
 }

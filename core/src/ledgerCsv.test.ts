@@ -377,6 +377,37 @@ describe("readLedgerCsv", () => {
     }
   });
 
+  it("reads back a budget whose quoted cell full of bare CRs straddles the line-end window", () => {
+    // Long rows (64 long tags each) keep the window's row count far below the
+    // 1,000 CRs of the cell that opens shortly before the window's end.
+    const window = 1_048_576;
+    const tags = (count: number) => Array.from({ length: count }, (_, i) => String(i).padEnd(128, "t"));
+    const entry = (id: string, description: string, tagCount: number): BudgetDocument["transactions"][number] => ({
+      id, date: "2026-03-04", type: "expense", amount: 1, category: "food", description, tags: tags(tagCount), isRecurring: false,
+    });
+    const build = (fillers: number, padTags: number, padText: number) =>
+      normalizeBudget({
+        ...smallBudget(),
+        transactions: [
+          ...Array.from({ length: fillers }, (_, i) => entry(`f${i}`, "", 64)),
+          entry("pad", "x".repeat(padText), padTags),
+          entry("edge", `x${"\r".repeat(999)}`, 0),
+        ],
+      });
+    const cellStart = (budget: BudgetDocument) => writeLedgerCsv(budget).indexOf('"x\r');
+    const target = window - 500;
+    const fillerLength = cellStart(build(1, 0, 0)) - cellStart(build(0, 0, 0));
+    const fillers = Math.floor((target - cellStart(build(0, 0, 0))) / fillerLength);
+    const tagLength = cellStart(build(fillers, 2, 0)) - cellStart(build(fillers, 1, 0));
+    const padTags = Math.floor((target - cellStart(build(fillers, 0, 0))) / tagLength);
+    const budget = build(fillers, padTags, target - cellStart(build(fillers, padTags, 0)));
+    const text = writeLedgerCsv(budget);
+    expect(text.indexOf('"x\r')).toBe(target);
+
+    expect(guessLineEnd(text)).toBe("\r\n");
+    expect(readLedgerCsv(text)).toEqual(budget);
+  });
+
   it("allows 51,503 rows and refuses one more", () => {
     const rows = (count: number) => "x\r\n".repeat(count);
     expect(splitLedgerCsv(rows(ledgerRowLimit))).toHaveLength(ledgerRowLimit);

@@ -309,7 +309,9 @@ const guessWindow = 1_048_576;
  * The line end of a text, judged from its first 1,048,576 characters with
  * the quoted stretches left out: LF when there is no CR or the first LF comes
  * first; otherwise CR LF when at least half of the CRs are followed by an
- * LF; otherwise CR.
+ * LF; otherwise CR. A quote still open at the window's end ends the counting:
+ * the line breaks of a quoted cell that the window cuts are the cell's own,
+ * never line ends.
  */
 export function guessLineEnd(text: string): "\n" | "\r\n" | "\r" {
   const sample = text.length > guessWindow ? text.slice(0, guessWindow) : text;
@@ -326,13 +328,7 @@ export function guessLineEnd(text: string): "\n" | "\r\n" | "\r" {
     const c = sample.charCodeAt(i);
     if (c === 0x22) {
       const close = sample.indexOf('"', i + 1);
-      if (close < 0) {
-        // An unclosed quote is not a quoted stretch; its text is kept.
-        i++;
-        pos++;
-        afterCr = false;
-        continue;
-      }
+      if (close < 0) break;
       i = close + 1;
       continue;
     }

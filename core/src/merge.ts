@@ -37,6 +37,30 @@ export function mergeImported(
   const target: readonly Entry[] = schedules ? document.recurringTransactions : document.transactions;
   const known = new Set<string>();
   for (const entry of target) known.add(entry.id);
+  const fresh: Entry[] = [];
+  let duplicates = 0;
+  for (const entry of entries) {
+    if (known.has(entry.id)) {
+      duplicates += 1;
+      continue;
+    }
+    known.add(entry.id);
+    fresh.push(entry);
+  }
+  return { ...appendNewEntries(document, fresh, schedules), duplicates };
+}
+
+/**
+ * The second half of `mergeImported`, for entries that the caller has
+ * already told apart from the target list and from each other (the household
+ * import does, against its own set of known ids): their category texts become
+ * categories and they are appended, with no duplicates counted.
+ */
+export function appendNewEntries(
+  document: BudgetDocument,
+  entries: readonly Entry[],
+  schedules: boolean,
+): Omit<MergeResult, "duplicates"> {
   const categories: Category[] = [...document.categories];
   // The first category of each type by id and by lower-cased name.
   const byId = new Map<string, Category>();
@@ -63,16 +87,7 @@ export function mergeImported(
     return made.id;
   };
 
-  const appended: Entry[] = [];
-  let duplicates = 0;
-  for (const entry of entries) {
-    if (known.has(entry.id)) {
-      duplicates += 1;
-      continue;
-    }
-    known.add(entry.id);
-    appended.push({ ...entry, category: categoryFor(entry.category.trim(), entry.type) });
-  }
+  const appended = entries.map((entry): Entry => ({ ...entry, category: categoryFor(entry.category.trim(), entry.type) }));
 
   const merged: BudgetDocument = {
     ...document,
@@ -82,5 +97,5 @@ export function mergeImported(
       ? [...document.recurringTransactions, ...(appended as RecurringTransaction[])]
       : document.recurringTransactions,
   };
-  return { data: normalizeBudget(merged), added: appended.length, duplicates };
+  return { data: normalizeBudget(merged), added: appended.length };
 }

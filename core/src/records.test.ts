@@ -3,6 +3,8 @@ import {
   SchemaFailure,
   budgetDocumentSchema,
   categorySchema,
+  colorPattern,
+  colorSchemaPattern,
   emptyBudget,
   newId,
   recurringTransactionSchema,
@@ -118,6 +120,11 @@ describe("normalised records", () => {
     expect(cat).toEqual({ id: "c1", name: "Rent", type: "expense", color: "#0F4C3A" });
     expect(Object.keys(cat)).toEqual(["id", "name", "type", "color"]);
   });
+
+  it.each(["#aBcDeF", "#012345", "#abc", "#abcdeg", "#abcdef0", "abcdef", " #abcdef"])(
+    "takes %j alike in the records' colour form and the schemas' one",
+    (text) => expect(colorSchemaPattern.test(text)).toBe(colorPattern.test(text)),
+  );
 
   it("accepts the boundary values", () => {
     expect(transactionSchema.safeParse({ ...entry, description: astral.repeat(1000) }).success).toBe(true);

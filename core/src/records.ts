@@ -113,10 +113,19 @@ export const endDateMessage = "End date must be on or after the first date.";
 // ---------------------------------------------------------------------------
 // Field rules
 
-// The text shapes that the rules and the quick checks below both test.
-const itemCodePattern = /^\d{3,14}$/;
-const barcodePattern = /^(?:\d{8}|\d{12,14})$/;
-const colorPattern = /^#[a-f\d]{6}$/i;
+// The text shapes that the rules and the quick checks below both test. The
+// item code, barcode and colour shapes are also those of the assistant
+// server's tool schemas, which import them from here.
+export const itemCodePattern = /^\d{3,14}$/;
+export const barcodePattern = /^(?:\d{8}|\d{12,14})$/;
+/** "#" and six hexadecimal digits in either case; the records' own form. */
+export const colorPattern = /^#[a-f\d]{6}$/i;
+/**
+ * The same colours without a flag, for schemas that are listed as JSON
+ * Schema: the listing keeps a pattern's source and drops its flags, which
+ * would leave out the capital digits that `colorPattern` accepts.
+ */
+export const colorSchemaPattern = /^#[a-fA-F\d]{6}$/;
 const currencyPattern = /^[A-Z]{3}$/;
 
 // The full rules are built on their first use: a budget of valid records

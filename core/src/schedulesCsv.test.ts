@@ -78,6 +78,9 @@ describe("readSchedulesCsv", () => {
 
   it.each([
     ["an interval without days", "x,expense,5,Food,,custom,2026-01-01,,,,,interval,[],[],", /^Schedule row 2 \u2014 customFrequency\.intervalDays \u2014 /],
+    ["a hexadecimal interval", "x,expense,5,Food,,custom,2026-01-01,,,,,interval,[],[],0x10", /^Schedule row 2 \u2014 customFrequency\.intervalDays \u2014 /],
+    ["an interval with an exponent", "x,expense,5,Food,,custom,2026-01-01,,,,,interval,[],[],1e1", /^Schedule row 2 \u2014 customFrequency\.intervalDays \u2014 /],
+    ["an inherited name as custom type", "x,expense,5,Food,,custom,2026-01-01,,,,,constructor,[1],[1],1", /^Schedule row 2 \u2014 customFrequency\.type \u2014 /],
     ["a capital type", "x,Expense,5,Food,,monthly,2026-01-01,,,,,,,,", /^Schedule row 2 \u2014 type \u2014 /],
     ["a category of spaces", "x,expense,5,   ,,monthly,2026-01-01,,,,,,,,", /^Schedule row 2 \u2014 category \u2014 /],
     ["an end before the start", "x,expense,5,Food,,monthly,2026-01-01,2025-01-01,,,,,,,", "Schedule row 2 \u2014 End date must be on or after the first date."],

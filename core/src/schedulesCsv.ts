@@ -62,7 +62,21 @@ export function writeSchedulesCsv(rules: readonly RecurringTransaction[], catego
   return writeCsvTable(schedulesCsvColumns, rows);
 }
 
-const customTypeNames: Readonly<Record<string, string>> = { weekdays: "weekly", monthDays: "monthly" };
+// A Map, not a plain object: a cell such as "constructor" must stay its own
+// text and never find an inherited member.
+const customTypeNames: ReadonlyMap<string, string> = new Map([
+  ["weekdays", "weekly"],
+  ["monthDays", "monthly"],
+]);
+
+// A number in decimal notation, spaces around it allowed. Anything else (hex
+// such as 0x10, exponents, Infinity) reads as NaN, which the interval rule
+// refuses.
+const decimalNumber = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)\s*$/;
+
+function intervalCell(cell: string | undefined): number {
+  return cell !== undefined && decimalNumber.test(cell) ? Number(cell) : Number.NaN;
+}
 
 function jsonCell(cell: string | undefined): unknown {
   return cell === undefined || cell === "" ? [] : (JSON.parse(cell) as unknown);
@@ -90,12 +104,11 @@ function scheduleFromRow(row: Readonly<Record<string, string>>): RecurringTransa
     const typeCell = row.customFrequencyType ?? "";
     const weekdays = jsonCell(row.customWeekdays);
     const monthDays = jsonCell(row.customMonthDays);
-    const interval = row.customIntervalDays;
     candidate.customFrequency = {
-      type: customTypeNames[typeCell] ?? typeCell,
+      type: customTypeNames.get(typeCell) ?? typeCell,
       weekdays,
       monthDays,
-      intervalDays: interval === undefined || interval.trim() === "" ? Number.NaN : Number(interval),
+      intervalDays: intervalCell(row.customIntervalDays),
     };
   }
   return recurringTransactionSchema.parse(candidate);

@@ -123,6 +123,7 @@ describe("parseCsvRows", () => {
       message: "Trailing quote on quoted field is malformed",
     });
     expect(parseCsvRows('a,b\n1,2\n\n3,"open').problems).toContainEqual({ row: 1, message: "Quoted field unterminated" });
+    expect(parseCsvRows('a,"b\n1,2').problems).toEqual([{ row: -1, message: "Quoted field unterminated" }]);
   });
 });
 
@@ -204,6 +205,13 @@ describe("readTransactionsCsv", () => {
       message: "date \u2014 Use a valid date between 1900 and 2199., A refund must offset an expense.",
     });
     expect(result.errors[6]).toEqual({ row: 8, message: "Too few fields: expected 7 fields but parsed 4" });
+  });
+
+  it.each([
+    ["an open quote in the heading row", 'date,"type,amount\n2026-01-02,expense,5', [{ row: 1, message: "Quoted field unterminated" }]],
+    ["a bare quote in the last row", 'date,type,amount\n2026-01-02,expense,5\n"', [{ row: 3, message: "Quoted field unterminated" }]],
+  ])("reports %s as a row error", (_name, text, errors) => {
+    expect(readTransactionsCsv(text).errors).toEqual(errors);
   });
 
   it("fails every row of a file whose headings differ in case, and of one without an amount column", () => {

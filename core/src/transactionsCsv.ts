@@ -110,7 +110,10 @@ export function writeTransactionsCsv(
 // ---------------------------------------------------------------------------
 // Reading tables
 
-/** One parser problem: the 0-based index of the data row it concerns. */
+/**
+ * One parser problem: the 0-based index of the data row it concerns; -1 for
+ * the heading row, so that index + 2 is always the row's number in the file.
+ */
 export interface CsvProblem {
   row: number;
   message: string;
@@ -178,7 +181,8 @@ export function parseCsvRows(text: string): CsvRows {
     columns.push([heading, index]);
   });
 
-  // The data row index of each raw row (blank rows map to the next data row).
+  // The data row index of each raw row: -1 for the heading row; a blank row
+  // maps to the next data row, or past the last one at the end of the text.
   const dataIndex: number[] = [-1];
   for (let r = 1; r < raw.rows.length; r += 1) {
     const cells = raw.rows[r]!;
@@ -200,7 +204,7 @@ export function parseCsvRows(text: string): CsvRows {
     rows.push(row);
   }
   for (const problem of raw.problems) {
-    problems.push({ row: Math.max(0, dataIndex[problem.row] ?? rows.length - 1), message: problem.message });
+    problems.push({ row: dataIndex[problem.row] ?? rows.length, message: problem.message });
   }
   problems.sort((a, b) => a.row - b.row);
   return { rows, problems };
@@ -283,7 +287,9 @@ function transactionFromRow(row: Readonly<Record<string, string>>): Transaction 
 /**
  * Reads a transactions CSV. Never fails as a whole: each row that cannot be
  * read becomes one error (numbered as in the file, the header being row 1,
- * blank rows not counted) and the valid rows are kept in file order.
+ * blank rows not counted) and the valid rows are kept in file order. A parser
+ * problem of a row that gives no data (the heading row, or a quote opened in
+ * a blank last row) is an error of its own, so no problem goes unreported.
  */
 export function readTransactionsCsv(text: string): TransactionsCsvResult {
   const { rows, problems } = parseCsvRows(text);
@@ -291,6 +297,8 @@ export function readTransactionsCsv(text: string): TransactionsCsvResult {
   for (const problem of problems) if (!problemOf.has(problem.row)) problemOf.set(problem.row, problem.message);
   const transactions: Transaction[] = [];
   const errors: CsvRowError[] = [];
+  const heading = problemOf.get(-1);
+  if (heading !== undefined) errors.push({ row: 1, message: heading });
   rows.forEach((row, index) => {
     const problem = problemOf.get(index);
     if (problem !== undefined) {
@@ -303,5 +311,7 @@ export function readTransactionsCsv(text: string): TransactionsCsvResult {
       errors.push({ row: index + 2, message: rowErrorText(failure) });
     }
   });
+  const pastEnd = problemOf.get(rows.length);
+  if (pastEnd !== undefined) errors.push({ row: rows.length + 2, message: pastEnd });
   return { transactions, errors, skipped: errors.length };
 }

@@ -70,9 +70,16 @@ nlohmann::json message_json(JSCValue* value) {
 void handle_call(BridgeChannels& channels, JSCValue* value, std::shared_ptr<BridgeReply> reply) {
   try {
     nlohmann::json msg = message_json(value);
+    // A message that is not a JSON object with a command name (the JSON
+    // reader refuses a lone surrogate, for one) is no call at all, not a
+    // call of an unknown command.
+    if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
+      reply->answer(CommandResult::failure("The call could not be read."));
+      return;
+    }
     BridgeCall call;
-    call.cmd = msg.is_object() && msg.contains("cmd") && msg["cmd"].is_string() ? msg["cmd"].get<std::string>() : "";
-    call.args = msg.is_object() && msg.contains("args") ? msg["args"] : nlohmann::json::object();
+    call.cmd = msg["cmd"].get<std::string>();
+    call.args = msg.contains("args") ? msg["args"] : nlohmann::json::object();
     call.page = channels.current_page();
     call.reply = reply;
     channels.on_call(std::move(call));

@@ -61,6 +61,23 @@
     const first = await fileText();
     check("the new CSV holds the budget's full ledger", first.startsWith("record,id,date,type,amount,") && first.includes("\r\nend,quillmoor.v1,"), first.slice(0, 80));
 
+    // A lone surrogate (a restored backup may hold one) reaches the file as
+    // U+FFFD, and the page's fingerprints are those of the file's bytes.
+    const hexOf = async (text) =>
+      [...new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text)))].map((b) => b.toString(16).padStart(2, "0")).join("");
+    const lone = add("Lone \ud800 half");
+    const replaced = await until(async () => (await fileText()).includes("Lone \ufffd half"), 3000);
+    check("a lone surrogate is written to the file as U+FFFD", replaced, (await fileText()).slice(-300));
+    const inStep = await until(async () => {
+      const link = JSON.parse(localStorage.getItem("quillmoor.link.v1") || "null");
+      const hex = await hexOf(await fileText());
+      return link && link.base === hex && link.local === hex && panelText().includes("Up to date") ? { link, hex } : null;
+    });
+    check("the file's fingerprint is the page's after that write", !!inStep, localStorage.getItem("quillmoor.link.v1"));
+    budget.deleteTransaction(lone.id);
+    await until(async () => !(await fileText()).includes("Lone "), 3000);
+    await until(() => panelText().includes("Up to date"));
+
     // An edit in the window reaches the file within a second.
     const added = Date.now();
     add("Window coffee");

@@ -44,6 +44,9 @@
     check("missing argument text", r2.err === "invalid args `barcode` for command `recognize_image`: command recognize_image missing required key barcode", r2);
     const r3 = await outcome("ledger_Read", {});
     check("unknown command", r3.err === "Command ledger_Read not found", r3);
+    // Posted around the page's invoke: the lone surrogate makes the message no JSON the shell reads.
+    const unreadable = await outcome("ledger_write", { expected: "0".repeat(64), text: "\ud800" });
+    check("a call the shell cannot read", unreadable.err === "The call could not be read.", unreadable);
     const r4 = await outcome("plugin:app|version", {});
     check("plugin call resolves with JSON", r4.ok === "1.0.4", r4);
     const r5 = await outcome("plugin:process|exit", {});

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { sha256Hex } from "@core";
 
 type Post = (message: unknown) => Promise<unknown>;
 interface TestWindow {
@@ -27,6 +28,21 @@ describe("invoke", () => {
       [{ cmd: "ledger_read", args: {} }],
       [{ cmd: "ledger_write", args: { expected: "ab", text: "t" } }],
     ]);
+  });
+
+  it("sends every string of the arguments well formed: a lone surrogate as U+FFFD, pairs kept", async () => {
+    const post = vi.fn<Post>(async () => null);
+    const bridge = await load(post);
+    const text = "a\ud800b\udc00\ud83d\ude00\ud83d";
+    await bridge.invoke("ledger_write", { expected: "ab", text, list: ["\udfff", 1, null], nested: { x: "\ud800\ud800" } });
+    const sent = "a\ufffdb\ufffd\ud83d\ude00\ufffd";
+    expect(post.mock.calls[0]![0]).toEqual({
+      cmd: "ledger_write",
+      args: { expected: "ab", text: sent, list: ["\ufffd", 1, null], nested: { x: "\ufffd\ufffd" } },
+    });
+    // The text sent has the fingerprint that the page computes from its own.
+    expect(await sha256Hex(sent)).toBe(await sha256Hex(text));
+    expect(bridge.wellFormedText("plain \ud83d\ude00")).toBe("plain \ud83d\ude00");
   });
 
   it("rejects with the bare sentence, not an Error", async () => {

@@ -46,15 +46,60 @@ export function hasBridge(): boolean {
   return messageHandler() !== undefined;
 }
 
+const surrogate = /[\ud800-\udfff]/;
+
+/**
+ * The text with every lone surrogate replaced by U+FFFD, as UTF-8 encoding
+ * (and so the content fingerprint) treats it. The shell reads a call as
+ * JSON and refuses a lone surrogate there, so no string goes out with one.
+ */
+export function wellFormedText(text: string): string {
+  if (!surrogate.test(text)) return text;
+  let out = "";
+  let from = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit < 0xd800 || unit > 0xdfff) continue;
+    if (unit <= 0xdbff) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        i += 1;
+        continue;
+      }
+    }
+    out += text.slice(from, i) + "\ufffd";
+    from = i + 1;
+  }
+  return from === 0 ? text : out + text.slice(from);
+}
+
+function isPlainObject(value: object): boolean {
+  const proto = Object.getPrototypeOf(value) as unknown;
+  return proto === Object.prototype || proto === null;
+}
+
+/** A call's arguments with every string in them well formed. */
+function wellFormedValue(value: unknown): unknown {
+  if (typeof value === "string") return wellFormedText(value);
+  if (Array.isArray(value)) return value.map(wellFormedValue);
+  if (value !== null && typeof value === "object" && isPlainObject(value)) {
+    const out: Record<string, unknown> = {};
+    for (const [key, member] of Object.entries(value)) out[wellFormedText(key)] = wellFormedValue(member);
+    return out;
+  }
+  return value;
+}
+
 /**
  * Calls a native command. Resolves with its JSON result; rejects with the
- * plain sentence (a string, not an Error).
+ * plain sentence (a string, not an Error). Strings in the arguments are sent
+ * well formed (a lone surrogate as U+FFFD).
  */
 export async function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const handler = messageHandler();
   if (!handler) throw NO_BRIDGE;
   try {
-    return (await handler.postMessage({ cmd, args })) as T;
+    return (await handler.postMessage({ cmd, args: wellFormedValue(args) })) as T;
   } catch (reason) {
     throw failureText(reason);
   }

@@ -1,7 +1,9 @@
 // Figures and counters that must stay legible: the overview's tile amounts
-// never break inside a number at any width, and the navigation's schedule
-// counter keeps its contrast in the dark theme.
+// never break inside a number at any width, the navigation's schedule
+// counter keeps its contrast in the dark theme, and the spending trend's
+// bars stand out from their card.
 import { describe, expect, it } from "vitest";
+import type { Page } from "./harness";
 import { useHarness } from "./useHarness";
 import { emptyBudget, toDocument, type RecurringTransaction, type Transaction } from "@core";
 
@@ -82,10 +84,16 @@ describe("overview tiles", () => {
   });
 });
 
-describe("navigation counter", () => {
-  it("has in the dark theme at least the contrast it has in the light one, in every palette", async () => {
-    const { page, context } = await h.open("/", { now, storage: budgetWith({ income: 1, expense: 1, savings: 1 }), waitFor: ".nav-count" });
-    const ratios = await page.evaluate(async () => {
+const palettes = ["macos-system", "swiss-mineral", "catppuccin", "nord", "solarized", "gruvbox", "material-sage", "tokyo-night"];
+
+/**
+ * The contrast ratio of the background of the first element matching each
+ * selector against the nearest opaque background behind it, in every palette,
+ * light and dark.
+ */
+function backgroundContrasts(page: Page, selectors: string[]): Promise<Record<string, { light: number[]; dark: number[] }>> {
+  return page.evaluate(
+    ({ selectors, palettes }) => {
       const channels = (color: string): number[] => {
         const srgb = color.match(/color\(srgb ([\d.]+) ([\d.]+) ([\d.]+)/);
         if (srgb) return srgb.slice(1, 4).map(Number);
@@ -96,31 +104,57 @@ describe("navigation counter", () => {
         return 0.2126 * r + 0.7152 * g + 0.0722 * b;
       };
       const transparent = (color: string) => color === "transparent" || /rgba\(.*, 0\)$/.test(color);
-      const counter = document.querySelector(".nav-count")!;
-      const behind = () => {
-        for (let el = counter.parentElement; el; el = el.parentElement) {
+      const behind = (element: Element) => {
+        for (let el = element.parentElement; el; el = el.parentElement) {
           const color = getComputedStyle(el).backgroundColor;
           if (!transparent(color)) return color;
         }
         return "rgb(255, 255, 255)";
       };
-      const ratio = () => {
-        const [a, b] = [luminance(getComputedStyle(counter).backgroundColor), luminance(behind())];
+      const ratio = (selector: string) => {
+        const element = document.querySelector(selector)!;
+        const [a, b] = [luminance(getComputedStyle(element).backgroundColor), luminance(behind(element))];
         return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
       };
       const root = document.documentElement;
-      const out: Record<string, { light: number; dark: number }> = {};
-      for (const palette of ["macos-system", "swiss-mineral", "catppuccin", "nord", "solarized", "gruvbox", "material-sage", "tokyo-night"]) {
+      const out: Record<string, { light: number[]; dark: number[] }> = {};
+      for (const palette of palettes) {
         root.setAttribute("data-palette", palette);
         root.setAttribute("data-theme", "light");
-        const light = ratio();
+        const light = selectors.map(ratio);
         root.setAttribute("data-theme", "obsidian");
-        out[palette] = { light, dark: ratio() };
+        out[palette] = { light, dark: selectors.map(ratio) };
       }
       return out;
-    });
-    for (const [palette, { light, dark }] of Object.entries(ratios)) {
+    },
+    { selectors, palettes },
+  );
+}
+
+describe("navigation counter", () => {
+  it("has in the dark theme at least the contrast it has in the light one, in every palette", async () => {
+    const { page, context } = await h.open("/", { now, storage: budgetWith({ income: 1, expense: 1, savings: 1 }), waitFor: ".nav-count" });
+    const ratios = await backgroundContrasts(page, [".nav-count"]);
+    for (const [palette, { light: [light], dark: [dark] }] of Object.entries(ratios)) {
       expect({ palette, enough: dark >= light * 0.97 }).toEqual({ palette, enough: true });
+    }
+    await context.close();
+  });
+});
+
+describe("spending trend", () => {
+  it("draws the other months paler than the shown one but at least 3:1 against the card, in every palette and theme", async () => {
+    const { page, context } = await h.open("/", { now, storage: budgetWith({ income: 1, expense: 1, savings: 1 }), waitFor: ".bars" });
+    const ratios = await backgroundContrasts(page, [".bar-button.current .bar", ".bar-button:not(.current) .bar"]);
+    for (const [palette, themes] of Object.entries(ratios)) {
+      for (const [theme, [current, other]] of Object.entries(themes)) {
+        expect({ palette, theme, other: Number(other.toFixed(2)), legible: other >= 3, paler: other < current }).toMatchObject({
+          palette,
+          theme,
+          legible: true,
+          paler: true,
+        });
+      }
     }
     await context.close();
   });

@@ -10,4 +10,14 @@ describe("failureText", () => {
   ])("reads %s", (_label, thrown, text) => {
     expect(failureText(thrown)).toBe(text);
   });
+
+  it.each([
+    ["a bare sentence", "Choose a file.", "Choose a file."],
+    ["an Error", new Error("Enter a valid date."), "Enter a valid date."],
+    ["an Error without a message", new Error(""), "Fallback."],
+    ["a message that is no text", { message: 5 }, "Fallback."],
+    ["nothing", null, "Fallback."],
+  ])("with a fallback, reads %s", (_label, thrown, text) => {
+    expect(failureText(thrown, "Fallback.")).toBe(text);
+  });
 });

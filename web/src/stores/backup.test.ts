@@ -13,6 +13,8 @@ const shell = vi.hoisted(() => ({
   files: new Map<string, string>(),
   log: [] as string[],
   failWrite: false,
+  // Runs inside the next write, before it lands: a change made meanwhile.
+  duringWrite: undefined as (() => void) | undefined,
   saveDialog: undefined as unknown as (options: unknown) => Promise<string | null>,
 }));
 vi.mock("../platform/bridge", () => ({ hasBridge: () => shell.desktop }));
@@ -28,6 +30,9 @@ vi.mock("../platform/fs", () => ({
   async writeTextFile(path: string, text: string) {
     await Promise.resolve();
     if (shell.failWrite) throw "Permission denied.";
+    const meanwhile = shell.duringWrite;
+    shell.duringWrite = undefined;
+    meanwhile?.();
     shell.log.push(`write ${path}`);
     shell.files.set(path, text);
   },
@@ -42,6 +47,7 @@ beforeEach(() => {
   shell.files.clear();
   shell.log.length = 0;
   shell.failWrite = false;
+  shell.duringWrite = undefined;
   shell.saveDialog = vi.fn(async () => shell.chosen);
 });
 
@@ -185,6 +191,41 @@ describe("automatic backup file", () => {
     expect(shell.log).toEqual([`read ${path}`]);
     expect(shell.files.get(path)).toBe(written);
     expect(mirror.failure).toBe("");
+  });
+
+  it("writes a change made while the first copy is written once that copy is done", async () => {
+    const budget = useBudgetStore();
+    budget.loadFromLocalStorage();
+    const mirror = startBackupMirror();
+    mirror.mirror();
+    shell.duringWrite = () => budget.addTransaction(lunch);
+    await mirror.choose();
+    await mirror.settled();
+    expect(shell.log).toEqual([`write ${path}`, `read ${path}`, `write ${path}`]);
+    expect(shell.files.get(path)).toBe(backupText(budget.data));
+    expect(budget.transactions).toHaveLength(1);
+    expect(mirror.file).toBe(path);
+    expect(mirror.failure).toBe("");
+  });
+
+  it.each([
+    ["entering the example", () => useBudgetStore().useSample(emptyBudget())],
+    ["disconnecting", () => stopBackupMirror()],
+  ])("stays stopped after %s while the first copy is written", async (_label, meanwhile) => {
+    const budget = useBudgetStore();
+    budget.loadFromLocalStorage();
+    const mirror = startBackupMirror();
+    mirror.mirror();
+    shell.duringWrite = meanwhile;
+    await mirror.choose();
+    expect(mirror.file).toBe("");
+    const written = shell.files.get(path);
+    budget.loadFromLocalStorage(false);
+    budget.addTransaction(lunch);
+    await mirror.settled();
+    expect(mirror.file).toBe("");
+    expect(shell.log).toEqual([`write ${path}`]);
+    expect(shell.files.get(path)).toBe(written);
   });
 
   it("reports a failed first write to the caller and stays stopped", async () => {

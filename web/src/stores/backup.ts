@@ -35,8 +35,12 @@ const useBackupMirror = defineStore("backup-mirror", () => {
   // step catches its own failure, so the chain never stalls.
   let queue: Promise<void> = Promise.resolve();
   let watching = false;
+  // Counts the stops, so that a first copy still being written when the
+  // mirror is stopped does not start it afterwards.
+  let stops = 0;
 
   function stop(): void {
+    stops += 1;
     path.value = "";
     lastWritten = "";
   }
@@ -59,11 +63,17 @@ const useBackupMirror = defineStore("backup-mirror", () => {
     // pending step has finished, and no later step can interleave with it.
     await enqueue(async () => {
       const { writeTextFile } = await import("../platform/fs");
+      const stopsBefore = stops;
       const text = backupText(budget.data);
       await writeTextFile(chosen, text);
+      if (stops !== stopsBefore) return;
       lastWritten = text;
       path.value = chosen;
       lastFailure.value = "";
+      // A change made while the first copy was written found no file to
+      // follow; the budget as it stands now is queued behind this step (a
+      // budget that did not change writes nothing).
+      follow(budget.data);
     });
   }
 

@@ -143,6 +143,27 @@ export const useBudgetStore = defineStore("budget", () => {
 
   // Storing.
 
+  /**
+   * Whether the key still holds `storedText`, read and compared at most once
+   * per task. A different text blocks every later write with
+   * `changedMessage`; what an unreadable key means is the caller's to say.
+   */
+  function storedTextHeld(): "held" | "changed" | "unreadable" {
+    if (keyCheckedThisTask) return "held";
+    let current: string | null;
+    try {
+      current = pageStorage().getItem(budgetKey);
+    } catch {
+      return "unreadable";
+    }
+    if (current !== storedText) {
+      isBlocked.value = true;
+      error.value = changedMessage;
+      return "changed";
+    }
+    return "held";
+  }
+
   function commit(document: BudgetDocument): void {
     if (
       document.transactions.length > maxTransactions ||
@@ -153,21 +174,13 @@ export const useBudgetStore = defineStore("budget", () => {
     }
     if (!demo.value) {
       if (isBlocked.value) throw new Error(error.value);
-      const storage = pageStorage();
-      if (!keyCheckedThisTask) {
-        let current: string | null;
-        try {
-          current = storage.getItem(budgetKey);
-        } catch {
-          error.value = saveMessage;
-          throw new Error(saveMessage);
-        }
-        if (current !== storedText) {
-          isBlocked.value = true;
-          error.value = changedMessage;
-          throw new Error(changedMessage);
-        }
+      const held = storedTextHeld();
+      if (held === "unreadable") {
+        error.value = saveMessage;
+        throw new Error(saveMessage);
       }
+      if (held === "changed") throw new Error(changedMessage);
+      const storage = pageStorage();
       const text = storedBudgetText(
         document,
         storedFor !== null && storedText !== null ? { document: storedFor, text: storedText } : undefined,
@@ -241,21 +254,10 @@ export const useBudgetStore = defineStore("budget", () => {
   function sync(): void {
     todayISO.value = todayIso();
     if (isBlocked.value || demo.value) return;
-    if (!keyCheckedThisTask) {
-      let current: string | null;
-      try {
-        current = pageStorage().getItem(budgetKey);
-      } catch {
-        // Unreadable storage: the next commit reports it.
-        return;
-      }
-      if (current !== storedText) {
-        isBlocked.value = true;
-        error.value = changedMessage;
-        return;
-      }
-      keyChecked();
-    }
+    // Unreadable storage: the next commit reports it; another window's text
+    // blocks the page.
+    if (storedTextHeld() !== "held") return;
+    keyChecked();
     try {
       generateRecurringTransactions(todayISO.value);
     } catch (cause) {

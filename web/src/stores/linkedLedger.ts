@@ -21,6 +21,7 @@ import {
   readLedgerFile,
   writeLedgerFile,
 } from "../platform/ledgerFiles";
+import { failureText } from "../platform/failure";
 import { useBudgetStore } from "./budget";
 import { useWorkspaceStore } from "./workspace";
 
@@ -98,12 +99,6 @@ export function decideSync(link: LinkState, file: string, budget: string): SyncD
   return budgetSame ? "read" : "conflict";
 }
 
-function messageOf(error: unknown): string {
-  if (typeof error === "string") return error;
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === "string" && message !== "" ? message : openFailedMessage;
-}
-
 function isCancel(error: unknown): boolean {
   const e = error as { name?: unknown; message?: unknown } | null;
   return error === "PICK_CANCELLED" || e?.name === "AbortError" || e?.message === "PICK_CANCELLED";
@@ -163,7 +158,7 @@ export const useLinkedLedgerStore = defineStore("linked-ledger", () => {
 
   function reportLinkError(error: unknown): void {
     if (isCancel(error)) return;
-    problem.value = messageOf(error);
+    problem.value = failureText(error, openFailedMessage);
   }
 
   function scheduleCheck(): void {

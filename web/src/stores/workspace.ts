@@ -12,6 +12,12 @@ import { openExternal } from "../platform/host";
 
 export const toastDuration = 4200;
 
+/** A confirmation's running step: a line of text and, when known, its share done (0 to 1). */
+export interface ConfirmProgress {
+  text: string;
+  share: number | null;
+}
+
 export type DialogRequest =
   | {
       type: "confirm";
@@ -20,6 +26,8 @@ export type DialogRequest =
       button: string;
       danger?: boolean;
       run: () => unknown | Promise<unknown>;
+      /** While `run` works: how far it has come, read again on each change. */
+      progress?: () => ConfirmProgress | null;
     }
   | { type: "entry"; entry?: Transaction; kind?: EntryType; category?: string }
   | { type: "rule"; rule?: RecurringTransaction; from?: Transaction }

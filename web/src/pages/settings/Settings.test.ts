@@ -128,6 +128,47 @@ describe("Settings update check", () => {
     expect(calls[1]!.args.rid).toBe(4);
   });
 
+  it.each([
+    ["the share when the size is known", 1000, [250], "Downloading the update… 25%", "0.25"],
+    ["the amount received when it is not", null, [2_000_000, 1_200_000], "Downloading the update… 3.2 MB", undefined],
+  ])("shows the download's progress in the confirmation: %s", async (_label, size, chunks, text, value) => {
+    let done!: (value: unknown) => void;
+    let events = "";
+    const calls = fakeBridge({
+      "plugin:updater|check": () => release,
+      "plugin:updater|download_and_install": (call) => {
+        events = `channel:${call.args.onEvent}`;
+        return new Promise((resolve) => (done = resolve));
+      },
+    });
+    const send = (payload: unknown) =>
+      (window as unknown as { __quillmoorShell: { dispatch(event: string, json: string): void } }).__quillmoorShell.dispatch(
+        events,
+        JSON.stringify(payload),
+      );
+    const { wrapper } = await mountSettings();
+    await checkButton(wrapper).trigger("click");
+    await flushPromises();
+    expect(wrapper.find("dialog progress").exists()).toBe(false);
+
+    await dialogButton(wrapper, "Install and restart").trigger("click");
+    await flushPromises();
+    const shown = () => wrapper.find('dialog .confirm-progress [role="status"]');
+    expect(shown().text()).toBe("Downloading the update…");
+    send({ event: "Started", data: { contentLength: size } });
+    for (const chunkLength of chunks) send({ event: "Progress", data: { chunkLength } });
+    await nextTick();
+    expect(shown().text()).toBe(text);
+    expect(wrapper.find("dialog progress").attributes("value")).toBe(value);
+
+    send({ event: "Finished" });
+    await nextTick();
+    expect(shown().text()).toBe("Installing the update…");
+    done(null);
+    await flushPromises();
+    expect(calls.map((c) => c.cmd)).toContain("plugin:process|restart");
+  });
+
   it("installs nothing when the dialog is cancelled", async () => {
     const calls = fakeBridge({ "plugin:updater|check": () => release });
     const { wrapper, workspace } = await mountSettings();

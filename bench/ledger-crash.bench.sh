@@ -4,13 +4,7 @@
 # and the assistant server's writer. See ledger-crash.bench.mjs.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
-lib="$root/build/native/libquillmoor_lib.a"
-if [ ! -f "$lib" ]; then
-  cmake -S "$root/native" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release > /dev/null
-  cmake --build "$root/build/native" -j "$(nproc)" --target quillmoor_lib > /dev/null
-fi
-g++ -std=c++20 -O2 -I "$root/native/src" "$root/bench/ledger-crash.writer.cpp" "$lib" -lcrypto -lpthread \
-  -o "$bench_out/ledger-crash-writer"
+native_bench "$root/bench/ledger-crash.writer.cpp" "$bench_out/ledger-crash-writer"
 bundle_ts "$root/bench/ledger-crash.server.ts" "$bench_out/ledger-crash-server.mjs"
 CRASH_NATIVE_WRITER="$bench_out/ledger-crash-writer" CRASH_SERVER_WRITER="$bench_out/ledger-crash-server.mjs" \
   "$bench_node" "$root/bench/ledger-crash.bench.mjs"

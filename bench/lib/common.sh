@@ -1,6 +1,7 @@
 # Sourced by the bench scripts: the repository root, the Node.js builds to
 # run on, a temporary folder removed on exit, and bundling a TypeScript bench
-# with esbuild before running it.
+# with esbuild before running it, or compiling a C++ bench against the native
+# library.
 #   root        the repository root
 #   node22      the Node.js 22 of node_modules
 #   bench_node  Node.js 22 where it is installed, else the node on PATH
@@ -30,6 +31,18 @@ run_ts() {
   outfile="$bench_out/$(basename "${entry%.ts}").mjs"
   bundle_ts "$entry" "$outfile"
   "$node" "$outfile"
+}
+
+# native_bench SOURCE OUTFILE: compiles a C++ bench against the native
+# library, building the library first (Release) when it is missing.
+native_bench() {
+  local source=$1 outfile=$2
+  local lib="$root/build/native/libquillmoor_lib.a"
+  if [ ! -f "$lib" ]; then
+    cmake -S "$root/native" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build "$root/build/native" -j "$(nproc)" --target quillmoor_lib > /dev/null
+  fi
+  g++ -std=c++20 -O2 -I "$root/native/src" "$source" "$lib" -lcrypto -lpthread -o "$outfile"
 }
 
 # require_dist NAME: stops the bench NAME when the built page is missing.

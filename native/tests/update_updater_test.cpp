@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ledger_test_support.h"
+#include "shell/plugin_services.h"
 #include "update/minisign.h"
 #include "update/semver.h"
 #include "update/update_messages.h"
@@ -195,6 +196,43 @@ TEST_F(UpdaterTest, RefusedFeedsGiveTheirTextAndOlderOrEqualVersionsGiveNothing)
   EXPECT_EQ(check(server.url("/pre-release")), "nothing");
   EXPECT_EQ(check(server.url("/valid")), "update 1.0.5");
   expect_untouched();
+}
+
+TEST_F(UpdaterTest, AFeedNestedTooDeeplyIsRefusedAndAShallowOneReachesThePageWhole) {
+  const std::string sig = key.sign(package_file, "version:1.0.5");
+  // A newer release whose extra member holds `depth` nested arrays.
+  auto with_extra = [&](std::size_t depth) {
+    std::string text = feed("1.0.5", server.url("/pkg"), sig);
+    text.pop_back();
+    return text + ",\"extra\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  const std::string deep = with_extra(100000);  // about 200 KB, well under the feed's cap
+  const std::string shallow = with_extra(63);   // 64 levels with the feed's own object
+  server.route("/deep", {200, deep});
+  server.route("/shallow", {200, shallow});
+  server.route("/pkg", {200, package});
+
+  // The page's check command, as the bridge runs it on a worker.
+  auto page_check = [&](Updater& updater) {
+    qm::shell::PluginEnv env;
+    env.updater = &updater;
+    return qm::shell::run_plugin_command("plugin:updater|check", {{"timeout", 5000}}, env);
+  };
+  Updater refused(setup(server.url("/deep")));
+  EXPECT_EQ(refused.check(5000).error(), kFeedUnreadable);
+  auto answer = page_check(refused);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, kFeedUnreadable);
+
+  Updater accepted(setup(server.url("/shallow")));
+  auto found = page_check(accepted);
+  ASSERT_TRUE(found.ok) << found.error;
+  EXPECT_EQ(found.value["version"], "1.0.5");
+  EXPECT_EQ(found.value["rawJson"], nlohmann::json::parse(shallow));
+  EXPECT_EQ(nlohmann::json::parse(found.json_text())["rawJson"]["extra"], nlohmann::json::parse(shallow)["extra"]);
+  // The release held for the install still knows its package.
+  auto installed = accepted.download_and_install(found.value["rid"].get<long long>(), {});
+  EXPECT_TRUE(installed.ok()) << installed.error();
 }
 
 TEST_F(UpdaterTest, AClosedUpdateAndAPackageServerThatNeverAnswersInstallNothing) {

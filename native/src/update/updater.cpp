@@ -28,14 +28,15 @@ Result<std::optional<CheckedRelease>> Updater::check(long time_limit_ms) {
   auto release = read_feed(fetched.body, setup_.current_version);
   if (!release) return R::fail(release.error());
   if (!release.value()) return std::optional<CheckedRelease>();
+  ReleaseInfo& info = *release.value();
   std::lock_guard<std::mutex> lock(mutex_);
-  CheckedRelease checked{next_rid_++, std::move(*release.value())};
-  releases_[checked.rid] = {checked.info, time_limit_ms};
-  return std::optional<CheckedRelease>(std::move(checked));
+  const long long rid = next_rid_++;
+  releases_[rid] = Held{info.version, info.url, info.signature, time_limit_ms};
+  return std::optional<CheckedRelease>(CheckedRelease{rid, std::move(info)});
 }
 
 Result<Done> Updater::download_and_install(long long rid, const InstallProgress& progress) {
-  std::pair<ReleaseInfo, long> held;
+  Held held;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = releases_.find(rid);
@@ -44,20 +45,19 @@ Result<Done> Updater::download_and_install(long long rid, const InstallProgress&
   }
   std::unique_lock<std::mutex> installing(install_, std::try_to_lock);
   if (!installing.owns_lock()) return Result<Done>::fail(kInstallBusy);
-  const ReleaseInfo& info = held.first;
 
   FetchRequest request;
   request.max_bytes = setup_.package_cap;
-  request.time_limit_ms = held.second;
+  request.time_limit_ms = held.time_limit_ms;
   request.whole_request = false;
   request.trust = setup_.trust;
   request.on_start = progress.started;
   request.on_chunk = progress.chunk;
-  auto fetched = fetch_https(info.url, request);
+  auto fetched = fetch_https(held.url, request);
   if (!fetched.ok()) return Result<Done>::fail(kDownloadFailed);
 
   auto verified = verify_package(setup_.registration.pubkey, setup_.registration.require_signed_version,
-                                 fetched.body, info.signature, info.version);
+                                 fetched.body, held.signature, held.version);
   if (!verified) return verified;
   if (progress.finished) progress.finished();
   return install_package(setup_.executable, fetched.body);

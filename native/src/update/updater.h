@@ -51,7 +51,14 @@ class Updater {
  private:
   UpdaterSetup setup_;
   std::mutex mutex_;  // guards releases_ and next_rid_
-  std::map<long long, std::pair<ReleaseInfo, long>> releases_;  // with the check's time limit
+  // What an install needs of a checked release; the feed itself is not kept.
+  struct Held {
+    std::string version;
+    std::string url;
+    std::string signature;
+    long time_limit_ms = 0;  // the check's
+  };
+  std::map<long long, Held> releases_;
   long long next_rid_ = 1;
   std::mutex install_;
 };

@@ -1,5 +1,10 @@
 #include "update/updater.h"
 
+#include <elf.h>
+
+#include <bit>
+#include <cstring>
+
 #include "platform/file_kit.h"
 #include "update/minisign.h"
 #include "update/update_messages.h"
@@ -8,6 +13,26 @@ namespace qm::update {
 namespace {
 
 const char* install_fault(platform::FileFault) { return kInstallFailed; }
+
+static_assert(std::endian::native == std::endian::little, "the header is read in this system's byte order");
+
+// The package takes the program's place, so it must be a program this
+// system runs: a 64-bit little-endian x86-64 ELF executable, position
+// independent as the build makes it (or at a fixed address), with its
+// program headers inside the file. The signature names only the version,
+// so another system's genuine package of the same release passes it.
+bool is_program_for_this_system(std::string_view package) {
+  Elf64_Ehdr h{};
+  if (package.size() < sizeof h) return false;
+  std::memcpy(&h, package.data(), sizeof h);
+  if (std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0 || h.e_ident[EI_CLASS] != ELFCLASS64 ||
+      h.e_ident[EI_DATA] != ELFDATA2LSB || h.e_ident[EI_VERSION] != EV_CURRENT || h.e_version != EV_CURRENT) {
+    return false;
+  }
+  if (h.e_machine != EM_X86_64 || (h.e_type != ET_DYN && h.e_type != ET_EXEC)) return false;
+  if (h.e_phnum == 0 || h.e_phentsize != sizeof(Elf64_Phdr) || h.e_phoff > package.size()) return false;
+  return package.size() - h.e_phoff >= std::uint64_t{h.e_phnum} * h.e_phentsize;
+}
 
 }  // namespace
 
@@ -82,6 +107,7 @@ Result<Done> verify_package(const PublicKey& key, bool require_signed_version, s
 
 Result<Done> install_package(const std::string& executable, std::string_view package) {
   if (executable.empty() || executable[0] != '/') return Result<Done>::fail(kInstallFailed);
+  if (!is_program_for_this_system(package)) return Result<Done>::fail(kInstallFailed);
   platform::ReplaceOptions options;
   options.sentence = install_fault;
   options.new_mode = 0700;

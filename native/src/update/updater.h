@@ -69,7 +69,8 @@ Result<Done> verify_package(const PublicKey& key, bool require_signed_version, s
                             const std::string& signature, const std::string& announced);
 
 // Puts `package` in place of `executable`: a temporary file in the same
-// folder, flushed, mode 0755, renamed over it. "Failed to install package" on
+// folder, flushed, mode 0755, renamed over it. The package must be an x86-64
+// Linux executable (ELF header checked first). "Failed to install package" on
 // any fault; the executable is then untouched.
 Result<Done> install_package(const std::string& executable, std::string_view package);
 

@@ -326,6 +326,14 @@ TEST_F(UpdaterTest, AFolderThatCannotBeWrittenFailsTheInstall) {
   expect_untouched();
 }
 
+TEST(UpdaterSentences, ApostrophesAreTypographic) {
+  for (const std::string sentence : {kNoEndpoints, kFeedUnreadable, kInvalidEndpoint, kInsecureEndpoint, kNoSignedVersion,
+                                     kInstallFailed, kDownloadFailed, kSignatureNotBase64, kSignatureUnreadable, kOtherKey,
+                                     kSignatureInvalid, kUnknownUpdate, kInstallBusy}) {
+    EXPECT_EQ(sentence.find('\''), std::string::npos) << sentence;
+  }
+}
+
 TEST(SemVer, StrictParsingAndPrecedence) {
   for (const char* bad : {"v1.0.5", "1.0", "1.0.5.1", "01.0.5", "1.0.05", "1.0.5-", "1.0.5-01", "1.0.5+", " 1.0.5", ""}) {
     EXPECT_FALSE(parse_semver(bad).has_value()) << bad;

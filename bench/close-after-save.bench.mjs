@@ -8,6 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { randomUUID } from "node:crypto";
+import { fillTemplate } from "../scripts/template.mjs";
 
 const program = process.env.CLOSE_BENCH_PROGRAM;
 const runs = Number(process.env.CLOSE_BENCH_RUNS ?? 20);
@@ -19,7 +20,7 @@ const work = mkdtempSync(join(tmpdir(), "qm-close-bench-"));
 
 function startOnce(home, config) {
   const script = join(work, "page.js");
-  writeFileSync(script, pageScript.replace("__CONFIG__", JSON.stringify(config)));
+  writeFileSync(script, fillTemplate(pageScript, { __CONFIG__: JSON.stringify(config) }));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), GDK_BACKEND: "x11", QM_AUTOMATION_SCRIPT: script };
   delete env.WAYLAND_DISPLAY;
   return new Promise((done) => {

@@ -15,6 +15,7 @@ import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync,
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { readLedgerCsv, writeLedgerCsv } from "@core";
+import { writeFilledTemplate } from "../scripts/template.mjs";
 
 const program = process.env.LEDGER_SYNC_PROGRAM ?? "";
 const pageScript = process.env.LEDGER_SYNC_PAGE ?? "";
@@ -29,7 +30,7 @@ const csv = join(folder, "ledger.csv");
 const lock = join(folder, ".ledger.csv.quillmoor.lock");
 for (const dir of [folder, join(home, "data"), join(home, "config"), join(home, "cache")]) mkdirSync(dir, { recursive: true });
 const script = join(home, "page.js");
-writeFileSync(script, readFileSync(pageScript, "utf8").replace("__CSV__", csv));
+writeFilledTemplate(pageScript, { __CSV__: csv }, script);
 
 // Every distinct state of the file, parsed once.
 const seen = new Set<string>();

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startHarness } from "../web/e2e/harness.ts";
+import { fillTemplate } from "../scripts/template.mjs";
 
 const root = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const runs = 5;
@@ -43,7 +44,7 @@ function windowTimes() {
   const home = join(work, "home");
   mkdirSync(home);
   const script = join(work, "scan.js");
-  const checks = readFileSync(join(root, "native/tests/window/receipt_checks.js"), "utf8").replace("__RUNS__", String(runs));
+  const checks = fillTemplate(readFileSync(join(root, "native/tests/window/receipt_checks.js"), "utf8"), { __RUNS__: runs });
   writeFileSync(script, helpers + checks);
   const env = {
     ...process.env,

@@ -1,11 +1,16 @@
 // The updater against a local HTTPS server: a signed release is found,
 // verified and installed; every refusal leaves the executable as it was.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
 #include "ledger_test_support.h"
+#include "shell/plugin_services.h"
 #include "update/minisign.h"
 #include "update/semver.h"
 #include "update/update_messages.h"
@@ -20,6 +25,28 @@ namespace {
 
 const char* const kOld = "#!/bin/sh\necho old program\n";
 
+// An ELF header like the build's program (64-bit, little-endian, x86-64,
+// position independent) and one program header, then `body`; `edit` changes
+// the header first.
+std::string elf_file(const std::string& body, const std::function<void(Elf64_Ehdr&)>& edit = {}) {
+  Elf64_Ehdr h{};
+  std::memcpy(h.e_ident, ELFMAG, SELFMAG);
+  h.e_ident[EI_CLASS] = ELFCLASS64;
+  h.e_ident[EI_DATA] = ELFDATA2LSB;
+  h.e_ident[EI_VERSION] = EV_CURRENT;
+  h.e_ident[EI_OSABI] = ELFOSABI_GNU;
+  h.e_type = ET_DYN;
+  h.e_machine = EM_X86_64;
+  h.e_version = EV_CURRENT;
+  h.e_entry = 0x1000;
+  h.e_phoff = sizeof h;
+  h.e_ehsize = sizeof h;
+  h.e_phentsize = sizeof(Elf64_Phdr);
+  h.e_phnum = 1;
+  if (edit) edit(h);
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + std::string(sizeof(Elf64_Phdr), '\0') + body;
+}
+
 class UpdaterTest : public ::testing::Test {
  protected:
   qm::testing::TempDir dir;
@@ -29,7 +56,7 @@ class UpdaterTest : public ::testing::Test {
   std::string app_dir = dir / "app";
   std::string exe = app_dir + "/quillmoor";
   std::string package_file = dir / "package";
-  std::string package = "#!/bin/sh\necho new program\n" + std::string(100000, '#') + "\n";
+  std::string package = elf_file("new program\n" + std::string(100000, '#') + "\n");
 
   void SetUp() override {
     std::filesystem::create_directory(app_dir);
@@ -154,6 +181,47 @@ TEST_F(UpdaterTest, RefusedPackagesAreNeverInstalled) {
   expect_untouched();
 }
 
+TEST_F(UpdaterTest, ASignedPackageThatIsNoProgramForThisSystemIsNeverInstalled) {
+  const std::string body = "other program\n" + std::string(1000, '#');
+  struct Case {
+    const char* name;
+    std::string package;
+  };
+  const std::vector<Case> cases = {
+      {"a shell script", "#!/bin/sh\necho new program\n"},
+      {"empty", ""},
+      {"a header cut short", elf_file(body).substr(0, sizeof(Elf64_Ehdr) - 1)},
+      {"not ELF", elf_file(body, [](Elf64_Ehdr& h) { h.e_ident[EI_MAG1] = 'F'; })},
+      {"32-bit", elf_file(body, [](Elf64_Ehdr& h) { h.e_ident[EI_CLASS] = ELFCLASS32; })},
+      {"big-endian", elf_file(body, [](Elf64_Ehdr& h) { h.e_ident[EI_DATA] = ELFDATA2MSB; })},
+      {"ARM64", elf_file(body, [](Elf64_Ehdr& h) { h.e_machine = EM_AARCH64; })},
+      {"i386", elf_file(body, [](Elf64_Ehdr& h) { h.e_machine = EM_386; })},
+      {"an object file", elf_file(body, [](Elf64_Ehdr& h) { h.e_type = ET_REL; })},
+      {"a core dump", elf_file(body, [](Elf64_Ehdr& h) { h.e_type = ET_CORE; })},
+      {"no program headers", elf_file(body, [](Elf64_Ehdr& h) { h.e_phnum = 0; })},
+      {"program headers past the end", elf_file(body, [](Elf64_Ehdr& h) { h.e_phnum = 100; })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qm::testing::write_file(package_file, c.package);
+    EXPECT_EQ(serve_and_install("1.0.5", key.sign(package_file, "version:1.0.5"), c.package,
+                                setup(server.url("/releases/latest.json"))),
+              kInstallFailed);
+    expect_untouched();
+  }
+  // A program at a fixed address is a program too.
+  const std::string fixed = elf_file(body, [](Elf64_Ehdr& h) { h.e_type = ET_EXEC; });
+  qm::testing::write_file(package_file, fixed);
+  EXPECT_EQ(serve_and_install("1.0.5", key.sign(package_file, "version:1.0.5"), fixed,
+                              setup(server.url("/releases/latest.json"))),
+            "installed");
+  EXPECT_EQ(qm::testing::read_file(exe), fixed);
+  // So is this test's own executable, linked as the program is.
+  const std::string real = qm::testing::read_file("/proc/self/exe");
+  EXPECT_TRUE(install_package(exe, real).ok());
+  EXPECT_EQ(qm::testing::read_file(exe), real);
+}
+
 TEST_F(UpdaterTest, RefusedFeedsGiveTheirTextAndOlderOrEqualVersionsGiveNothing) {
   TestServer plain{nullptr};
   const std::string sig = key.sign(package_file, "version:1.0.5");
@@ -197,6 +265,43 @@ TEST_F(UpdaterTest, RefusedFeedsGiveTheirTextAndOlderOrEqualVersionsGiveNothing)
   expect_untouched();
 }
 
+TEST_F(UpdaterTest, AFeedNestedTooDeeplyIsRefusedAndAShallowOneReachesThePageWhole) {
+  const std::string sig = key.sign(package_file, "version:1.0.5");
+  // A newer release whose extra member holds `depth` nested arrays.
+  auto with_extra = [&](std::size_t depth) {
+    std::string text = feed("1.0.5", server.url("/pkg"), sig);
+    text.pop_back();
+    return text + ",\"extra\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  const std::string deep = with_extra(100000);  // about 200 KB, well under the feed's cap
+  const std::string shallow = with_extra(63);   // 64 levels with the feed's own object
+  server.route("/deep", {200, deep});
+  server.route("/shallow", {200, shallow});
+  server.route("/pkg", {200, package});
+
+  // The page's check command, as the bridge runs it on a worker.
+  auto page_check = [&](Updater& updater) {
+    qm::shell::PluginEnv env;
+    env.updater = &updater;
+    return qm::shell::run_plugin_command("plugin:updater|check", {{"timeout", 5000}}, env);
+  };
+  Updater refused(setup(server.url("/deep")));
+  EXPECT_EQ(refused.check(5000).error(), kFeedUnreadable);
+  auto answer = page_check(refused);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, kFeedUnreadable);
+
+  Updater accepted(setup(server.url("/shallow")));
+  auto found = page_check(accepted);
+  ASSERT_TRUE(found.ok) << found.error;
+  EXPECT_EQ(found.value["version"], "1.0.5");
+  EXPECT_EQ(found.value["rawJson"], nlohmann::json::parse(shallow));
+  EXPECT_EQ(nlohmann::json::parse(found.json_text())["rawJson"]["extra"], nlohmann::json::parse(shallow)["extra"]);
+  // The release held for the install still knows its package.
+  auto installed = accepted.download_and_install(found.value["rid"].get<long long>(), {});
+  EXPECT_TRUE(installed.ok()) << installed.error();
+}
+
 TEST_F(UpdaterTest, AClosedUpdateAndAPackageServerThatNeverAnswersInstallNothing) {
   const std::string sig = key.sign(package_file, "version:1.0.5");
   server.route("/pkg", {200, "", "", true});
@@ -219,6 +324,14 @@ TEST_F(UpdaterTest, AFolderThatCannotBeWrittenFailsTheInstall) {
   });
   EXPECT_EQ(text, kInstallFailed);
   expect_untouched();
+}
+
+TEST(UpdaterSentences, ApostrophesAreTypographic) {
+  for (const std::string sentence : {kNoEndpoints, kFeedUnreadable, kInvalidEndpoint, kInsecureEndpoint, kNoSignedVersion,
+                                     kInstallFailed, kDownloadFailed, kSignatureNotBase64, kSignatureUnreadable, kOtherKey,
+                                     kSignatureInvalid, kUnknownUpdate, kInstallBusy}) {
+    EXPECT_EQ(sentence.find('\''), std::string::npos) << sentence;
+  }
 }
 
 TEST(SemVer, StrictParsingAndPrecedence) {

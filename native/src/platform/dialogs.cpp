@@ -25,8 +25,12 @@ GtkMessageType message_type(MessageBox::Kind kind) {
 }  // namespace
 
 GtkWidget* new_message_box(GtkWindow* parent, const MessageBox& box) {
+  // GTK's convention: the title is the box's primary (bold) line and the text
+  // its secondary one. Some desktops attach a modal box to its window without
+  // a title bar, so a title shown only there would never be read.
   GtkWidget* d = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                        message_type(box.kind), GTK_BUTTONS_NONE, "%s", box.text.c_str());
+                                        message_type(box.kind), GTK_BUTTONS_NONE, "%s", box.title.c_str());
+  if (!box.text.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", box.text.c_str());
   GtkDialog* dialog = GTK_DIALOG(d);
   gtk_window_set_title(GTK_WINDOW(dialog), box.title.c_str());
   if (box.cancel) gtk_dialog_add_button(dialog, box.cancel->c_str(), GTK_RESPONSE_CANCEL);

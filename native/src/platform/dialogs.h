@@ -12,7 +12,9 @@ typedef struct _GtkWindow GtkWindow;
 
 namespace qm::platform {
 
-// What a message box shows. Its buttons are Cancel (when given) and OK.
+// What a message box shows: the title as its primary line (and window
+// title), the text as its secondary line. Its buttons are Cancel (when given)
+// and OK.
 struct MessageBox {
   enum class Kind { Info, Warning, Error, Question } kind = Kind::Info;
   std::string title;

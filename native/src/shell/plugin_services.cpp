@@ -59,10 +59,15 @@ constexpr long long kLongestLimitMs = 3600000;
 constexpr long long kLargestId = 9007199254740991;  // the page's largest exact integer
 constexpr std::size_t kProgressStep = 64u * 1024u;  // progress events at most this often
 
-nlohmann::json release_json(const update::CheckedRelease& c) {
-  return {{"rid", c.rid},           {"currentVersion", c.info.current_version},
-          {"version", c.info.version}, {"date", c.info.date.empty() ? nlohmann::json() : nlohmann::json(c.info.date)},
-          {"body", c.info.notes},    {"rawJson", c.info.raw}};
+// The page's update record; the feed is moved into it, not copied.
+nlohmann::json release_json(update::CheckedRelease& c) {
+  nlohmann::json out = {{"rid", c.rid},
+                        {"currentVersion", c.info.current_version},
+                        {"version", c.info.version},
+                        {"date", c.info.date.empty() ? nlohmann::json() : nlohmann::json(c.info.date)},
+                        {"body", c.info.notes}};
+  out["rawJson"] = std::move(c.info.raw);
+  return out;
 }
 
 // The checked update is the page's resource: checking makes one, closing
@@ -72,9 +77,8 @@ CommandResult run_updater_command(const std::string& command, ArgReader& reader,
     auto limit = reader.optional_integer("timeout", 1, kLongestLimitMs);
     if (reader.failed()) return CommandResult::failure(reader.error());
     auto checked = env.updater->check(static_cast<long>(limit->value_or(kDefaultCheckLimitMs)));
-    return to_command_result(checked, [](const std::optional<update::CheckedRelease>& c) {
-      return c ? release_json(*c) : nlohmann::json();
-    });
+    if (!checked) return CommandResult::failure(checked.error());
+    return CommandResult::success(checked.value() ? release_json(*checked.value()) : nlohmann::json());
   }
   auto rid = reader.integer("rid", 1, kLargestId);
   if (command == "plugin:resources|close") {

@@ -7,6 +7,43 @@
 namespace qm::update {
 namespace {
 
+// A feed holds a few levels; its extra members may hold more, but nothing
+// needs hundreds. Copying and writing out a value recurse once per level, so
+// a deeper feed would overflow the worker's stack: it is refused unparsed.
+constexpr std::size_t kMaxFeedDepth = 64;
+
+// Reads the text only to measure its nesting; stops at the first level too deep.
+class DepthCheck : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool too_deep = false;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool enter() {
+    if (++depth_ <= kMaxFeedDepth) return true;
+    too_deep = true;
+    return false;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  std::size_t depth_ = 0;
+};
+
 std::string optional_text(const nlohmann::json& feed, const char* key) {
   auto it = feed.find(key);
   return it != feed.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -16,6 +53,8 @@ std::string optional_text(const nlohmann::json& feed, const char* key) {
 
 Result<std::optional<ReleaseInfo>> read_feed(const std::string& text, const std::string& current) {
   using R = Result<std::optional<ReleaseInfo>>;
+  DepthCheck depth;
+  if (!nlohmann::json::sax_parse(text, &depth) || depth.too_deep) return R::fail(kFeedUnreadable);
   nlohmann::json feed = nlohmann::json::parse(text, nullptr, false);
   if (feed.is_discarded() || !feed.is_object()) return R::fail(kFeedUnreadable);
   auto version = feed.find("version");
@@ -43,9 +82,9 @@ Result<std::optional<ReleaseInfo>> read_feed(const std::string& text, const std:
   info.current_version = current;
   info.date = optional_text(feed, "pub_date");
   info.notes = optional_text(feed, "notes");
-  info.raw = feed;
   info.url = url->get<std::string>();
   info.signature = signature->get<std::string>();
+  info.raw = std::move(feed);  // last: the iterators above point into it
   return std::optional<ReleaseInfo>(std::move(info));
 }
 

@@ -13,10 +13,10 @@ inline constexpr const char* kNoSignedVersion =
     "The update signature does not specify the version it was signed for, which `requireSignedVersion` requires. "
     "Re-sign and re-publish this release, or disable `requireSignedVersion`.";
 inline constexpr const char* kInstallFailed = "Failed to install package";
-inline constexpr const char* kDownloadFailed = "Could not download the update. Try again when you're online.";
+inline constexpr const char* kDownloadFailed = "Could not download the update. Try again when you\u2019re online.";
 inline constexpr const char* kSignatureNotBase64 = "The update signature is not valid Base64.";
 inline constexpr const char* kSignatureUnreadable = "The update signature is not a minisign signature.";
-inline constexpr const char* kOtherKey = "The update was signed with another key than the updater's public key.";
+inline constexpr const char* kOtherKey = "The update was signed with another key than the updater\u2019s public key.";
 inline constexpr const char* kSignatureInvalid = "The update signature does not match the downloaded package.";
 inline constexpr const char* kUnknownUpdate = "This update is no longer available. Check for updates again.";
 inline constexpr const char* kInstallBusy = "An update is already being installed.";

@@ -1,5 +1,10 @@
 #include "update/updater.h"
 
+#include <elf.h>
+
+#include <bit>
+#include <cstring>
+
 #include "platform/file_kit.h"
 #include "update/minisign.h"
 #include "update/update_messages.h"
@@ -8,6 +13,26 @@ namespace qm::update {
 namespace {
 
 const char* install_fault(platform::FileFault) { return kInstallFailed; }
+
+static_assert(std::endian::native == std::endian::little, "the header is read in this system's byte order");
+
+// The package takes the program's place, so it must be a program this
+// system runs: a 64-bit little-endian x86-64 ELF executable, position
+// independent as the build makes it (or at a fixed address), with its
+// program headers inside the file. The signature names only the version,
+// so another system's genuine package of the same release passes it.
+bool is_program_for_this_system(std::string_view package) {
+  Elf64_Ehdr h{};
+  if (package.size() < sizeof h) return false;
+  std::memcpy(&h, package.data(), sizeof h);
+  if (std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0 || h.e_ident[EI_CLASS] != ELFCLASS64 ||
+      h.e_ident[EI_DATA] != ELFDATA2LSB || h.e_ident[EI_VERSION] != EV_CURRENT || h.e_version != EV_CURRENT) {
+    return false;
+  }
+  if (h.e_machine != EM_X86_64 || (h.e_type != ET_DYN && h.e_type != ET_EXEC)) return false;
+  if (h.e_phnum == 0 || h.e_phentsize != sizeof(Elf64_Phdr) || h.e_phoff > package.size()) return false;
+  return package.size() - h.e_phoff >= std::uint64_t{h.e_phnum} * h.e_phentsize;
+}
 
 }  // namespace
 
@@ -28,14 +53,15 @@ Result<std::optional<CheckedRelease>> Updater::check(long time_limit_ms) {
   auto release = read_feed(fetched.body, setup_.current_version);
   if (!release) return R::fail(release.error());
   if (!release.value()) return std::optional<CheckedRelease>();
+  ReleaseInfo& info = *release.value();
   std::lock_guard<std::mutex> lock(mutex_);
-  CheckedRelease checked{next_rid_++, std::move(*release.value())};
-  releases_[checked.rid] = {checked.info, time_limit_ms};
-  return std::optional<CheckedRelease>(std::move(checked));
+  const long long rid = next_rid_++;
+  releases_[rid] = Held{info.version, info.url, info.signature, time_limit_ms};
+  return std::optional<CheckedRelease>(CheckedRelease{rid, std::move(info)});
 }
 
 Result<Done> Updater::download_and_install(long long rid, const InstallProgress& progress) {
-  std::pair<ReleaseInfo, long> held;
+  Held held;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = releases_.find(rid);
@@ -44,20 +70,19 @@ Result<Done> Updater::download_and_install(long long rid, const InstallProgress&
   }
   std::unique_lock<std::mutex> installing(install_, std::try_to_lock);
   if (!installing.owns_lock()) return Result<Done>::fail(kInstallBusy);
-  const ReleaseInfo& info = held.first;
 
   FetchRequest request;
   request.max_bytes = setup_.package_cap;
-  request.time_limit_ms = held.second;
+  request.time_limit_ms = held.time_limit_ms;
   request.whole_request = false;
   request.trust = setup_.trust;
   request.on_start = progress.started;
   request.on_chunk = progress.chunk;
-  auto fetched = fetch_https(info.url, request);
+  auto fetched = fetch_https(held.url, request);
   if (!fetched.ok()) return Result<Done>::fail(kDownloadFailed);
 
   auto verified = verify_package(setup_.registration.pubkey, setup_.registration.require_signed_version,
-                                 fetched.body, info.signature, info.version);
+                                 fetched.body, held.signature, held.version);
   if (!verified) return verified;
   if (progress.finished) progress.finished();
   return install_package(setup_.executable, fetched.body);
@@ -82,6 +107,7 @@ Result<Done> verify_package(const PublicKey& key, bool require_signed_version, s
 
 Result<Done> install_package(const std::string& executable, std::string_view package) {
   if (executable.empty() || executable[0] != '/') return Result<Done>::fail(kInstallFailed);
+  if (!is_program_for_this_system(package)) return Result<Done>::fail(kInstallFailed);
   platform::ReplaceOptions options;
   options.sentence = install_fault;
   options.new_mode = 0700;

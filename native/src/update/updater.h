@@ -51,7 +51,14 @@ class Updater {
  private:
   UpdaterSetup setup_;
   std::mutex mutex_;  // guards releases_ and next_rid_
-  std::map<long long, std::pair<ReleaseInfo, long>> releases_;  // with the check's time limit
+  // What an install needs of a checked release; the feed itself is not kept.
+  struct Held {
+    std::string version;
+    std::string url;
+    std::string signature;
+    long time_limit_ms = 0;  // the check's
+  };
+  std::map<long long, Held> releases_;
   long long next_rid_ = 1;
   std::mutex install_;
 };
@@ -62,7 +69,8 @@ Result<Done> verify_package(const PublicKey& key, bool require_signed_version, s
                             const std::string& signature, const std::string& announced);
 
 // Puts `package` in place of `executable`: a temporary file in the same
-// folder, flushed, mode 0755, renamed over it. "Failed to install package" on
+// folder, flushed, mode 0755, renamed over it. The package must be an x86-64
+// Linux executable (ELF header checked first). "Failed to install package" on
 // any fault; the executable is then untouched.
 Result<Done> install_package(const std::string& executable, std::string_view package);
 

@@ -161,9 +161,25 @@ void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
       if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
       GtkWidget* box = GTK_WIDGET(l->data);
       GtkMessageType type = GTK_MESSAGE_OTHER;
-      gchar* raw_text = nullptr;
-      g_object_get(box, "message-type", &type, "text", &raw_text, nullptr);
-      GCharPtr text(raw_text);
+      gchar* raw_primary = nullptr;
+      gchar* raw_secondary = nullptr;
+      g_object_get(box, "message-type", &type, "text", &raw_primary, "secondary-text", &raw_secondary, nullptr);
+      GCharPtr primary(raw_primary);
+      GCharPtr secondary(raw_secondary);
+      // Whether the primary line is drawn bold: its label is the first one
+      // in the box's message area.
+      bool primary_bold = false;
+      ListPtr lines(gtk_container_get_children(
+          GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)))));
+      if (lines && GTK_IS_LABEL(lines.get()->data)) {
+        PangoAttrList* attrs = gtk_label_get_attributes(GTK_LABEL(lines.get()->data));
+        PangoAttrIterator* it = attrs ? pango_attr_list_get_iterator(attrs) : nullptr;
+        if (it) {
+          const PangoAttribute* weight = pango_attr_iterator_get(it, PANGO_ATTR_WEIGHT);
+          primary_bold = weight && reinterpret_cast<const PangoAttrInt*>(weight)->value >= PANGO_WEIGHT_BOLD;
+          pango_attr_iterator_destroy(it);
+        }
+      }
       const char* kinds[] = {"info", "warning", "question", "error", "other"};
       auto label = [box](int response) -> nlohmann::json {
         GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
@@ -172,7 +188,9 @@ void handle_test_message(JSCValue* value, WebKitScriptMessageReply* reply) {
       };
       out = {{"title", gtk_window_get_title(GTK_WINDOW(box)) ? gtk_window_get_title(GTK_WINDOW(box)) : ""},
              {"kind", kinds[std::min<int>(type, 4)]},
-             {"text", text.get() ? text.get() : ""},
+             {"primary", primary.get() ? primary.get() : ""},
+             {"primaryBold", primary_bold},
+             {"secondary", secondary.get() ? secondary.get() : ""},
              {"ok", label(GTK_RESPONSE_OK)},
              {"cancel", label(GTK_RESPONSE_CANCEL)}};
       const std::string path = m.value("path", "");

@@ -61,13 +61,15 @@
     const members = [Object.keys(both[0].ok), Object.keys(both[0].ok.clients[0])].map((k) => [...k].sort().join(","));
     check("status members all arrive", members[0] === "clients,node" && members[1] === "blocked,client,detected,issue,managed,mode", members);
 
-    // The connect confirmation: an information box with the client's name
-    // and the mode's texts; declining answers false and writes nothing.
+    // The connect confirmation: an information box whose question (also the
+    // window title) is its bold primary line and the mode's texts its
+    // secondary line; declining answers false and writes nothing.
     const connecting = outcome("assistant_connect", { client: "gemini", mode: "summary", snapshot: '{"format":"quillmoor.summary.v1"}' });
     let box = null;
     await until(async () => (box = await test({ op: "describe-dialog", path: "__SHOT__".replace("window.png", "connect-dialog.png") })) !== null);
     check("connect asks in an information box", box && box.kind === "info" && box.title === "Connect Gemini CLI?" && box.ok === "Connect" && box.cancel === "Cancel" && box.saved === true, box);
-    check("the summary mode's paragraph comes first", box && box.text.startsWith("Read only the saved summary shown in Personal AI. Updating it is manual.\n\nThe assistant may send tool results"), box && box.text);
+    check("the question is the box's bold primary line", box && box.primary === "Connect Gemini CLI?" && box.primaryBold === true, box);
+    check("the summary mode's paragraph comes first", box && box.secondary.startsWith("Read only the saved summary shown in Personal AI. Updating it is manual.\n\nThe assistant may send tool results"), box && box.secondary);
     await test({ op: "answer-dialog", ok: false });
     const declined = await connecting;
     check("a declined connection answers false", declined.ok === false, declined);

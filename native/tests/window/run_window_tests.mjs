@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { randomUUID } from "node:crypto";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { fillTemplate, writeFilledTemplate } from "../../../scripts/template.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../../..");
@@ -170,7 +171,7 @@ try {
     const script = join(work, "page_checks.js");
     const chosenFile = join(home, "chosen", "backup.json");
     mkdirSync(dirname(chosenFile), { recursive: true });
-    writeFileSync(script, readFileSync(join(here, "page_checks.js"), "utf8").replaceAll("__SHOT__", join(artifacts, "window.png")).replace("__FILE__", chosenFile));
+    writeFilledTemplate(join(here, "page_checks.js"), { __SHOT__: join(artifacts, "window.png"), __FILE__: chosenFile }, script);
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {
@@ -211,7 +212,7 @@ try {
     const home = join(work, "receipts");
     mkdirSync(home, { recursive: true });
     const script = join(work, "receipt_checks.js");
-    writeFileSync(script, readFileSync(join(root, "web/e2e/receipt-scan.js"), "utf8") + readFileSync(join(here, "receipt_checks.js"), "utf8"));
+    writeFileSync(script, readFileSync(join(root, "web/e2e/receipt-scan.js"), "utf8") + fillTemplate(readFileSync(join(here, "receipt_checks.js"), "utf8"), { __RUNS__: 1 }));
     const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script }, limitMs: 150000 });
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
     report("receipt checks finished", run.lines.some((l) => l.done), run.stderr.slice(-1500));
@@ -223,7 +224,7 @@ try {
     const home = join(work, "pages");
     mkdirSync(home, { recursive: true });
     const script = join(work, "budget_pages_checks.js");
-    writeFileSync(script, readFileSync(join(here, "budget_pages_checks.js"), "utf8").replaceAll("__SHOT_DIR__", artifacts));
+    writeFilledTemplate(join(here, "budget_pages_checks.js"), { __SHOT_DIR__: artifacts }, script);
     const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script } });
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
     report("budget pages walk finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
@@ -240,7 +241,7 @@ try {
     writeFileSync(csv, csvText);
     const saved = join(files, "saved.json");
     const script = join(work, "data_checks.js");
-    writeFileSync(script, readFileSync(join(here, "data_checks.js"), "utf8").replace("__CSV__", csv).replace("__SAVED__", saved).replace("__SHOT__", join(artifacts, "window-data.png")));
+    writeFilledTemplate(join(here, "data_checks.js"), { __CSV__: csv, __SAVED__: saved, __SHOT__: join(artifacts, "window-data.png") }, script);
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {
@@ -268,7 +269,7 @@ try {
     const otherText = "Date,Description,Amount\r\n2025-03-01,Coffee,3.00\r\n";
     writeFileSync(other, otherText);
     const script = join(work, "ledger_checks.js");
-    writeFileSync(script, readFileSync(join(here, "ledger_checks.js"), "utf8").replace("__CSV__", csv).replace("__OTHER__", other).replace("__SHOT__", join(artifacts, "ledger-conflict.png")));
+    writeFilledTemplate(join(here, "ledger_checks.js"), { __CSV__: csv, __OTHER__: other, __SHOT__: join(artifacts, "ledger-conflict.png") }, script);
     let lastRewrite = "";
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
@@ -307,7 +308,7 @@ try {
     const settingsFile = join(home, ".gemini", "settings.json");
     const make = (mode) => {
       const p = join(work, `connect_${mode}.js`);
-      writeFileSync(p, readFileSync(join(here, "connect_checks.js"), "utf8").replaceAll("__MODE__", mode).replaceAll("__FILE__", saved).replaceAll("__CSV__", csv));
+      writeFilledTemplate(join(here, "connect_checks.js"), { __MODE__: mode, __FILE__: saved, __CSV__: csv }, p);
       return p;
     };
     const env = (mode) => ({ ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: make(mode), QM_AUTOMATION_NODE: node22 });
@@ -385,7 +386,7 @@ try {
     const token = randomUUID();
     const make = (mode) => {
       const p = join(work, `storage_${mode}.js`);
-      writeFileSync(p, readFileSync(join(here, "storage_checks.js"), "utf8").replace("__MODE__", mode).replace("__TOKEN__", token));
+      writeFilledTemplate(join(here, "storage_checks.js"), { __MODE__: mode, __TOKEN__: token }, p);
       return p;
     };
     const first = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: make("write") } });
@@ -407,7 +408,7 @@ try {
   // 2b. Restart: the process service starts the program again.
   const restartScript = (mode, token) => {
     const p = join(work, `restart_${mode}.js`);
-    writeFileSync(p, readFileSync(join(here, "restart_checks.js"), "utf8").replace("__MODE__", mode).replace("__TOKEN__", token));
+    writeFilledTemplate(join(here, "restart_checks.js"), { __MODE__: mode, __TOKEN__: token }, p);
     return p;
   };
   {
@@ -461,7 +462,7 @@ try {
     for (const method of ["menu", "button", "sigterm", "menu"]) {
       const token = randomUUID();
       const script = join(work, `close_${method}.js`);
-      writeFileSync(script, page.replace("__CONFIG__", JSON.stringify({ count: 1, token, method, delay: 0 })));
+      writeFileSync(script, fillTemplate(page, { __CONFIG__: JSON.stringify({ count: 1, token, method, delay: 0 }) }));
       const run = await runProgram(automation, {
         env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
         onLine: (msg, child) => {

@@ -4,25 +4,23 @@
 // (by the menu, by the close button, by SIGTERM), with an empty budget and
 // with a large one. Prints the changes lost per way and delay.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { randomUUID } from "node:crypto";
-import { fillTemplate } from "../scripts/template.mjs";
+import { homeEnv, writeCheckScript } from "../native/tests/window/window_program.mjs";
 
 const program = process.env.CLOSE_BENCH_PROGRAM;
 const runs = Number(process.env.CLOSE_BENCH_RUNS ?? 20);
 const sizes = (process.env.CLOSE_BENCH_SIZES ?? "0,28000").split(",").map(Number);
 const methods = (process.env.CLOSE_BENCH_METHODS ?? "menu,button,sigterm").split(",");
 const delays = (process.env.CLOSE_BENCH_DELAYS ?? "0,50,500").split(",").map(Number);
-const pageScript = readFileSync(new URL("../native/tests/window/close_after_save.js", import.meta.url), "utf8");
 const work = mkdtempSync(join(tmpdir(), "qm-close-bench-"));
 
 function startOnce(home, config) {
   const script = join(work, "page.js");
-  writeFileSync(script, fillTemplate(pageScript, { __CONFIG__: JSON.stringify(config) }));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), GDK_BACKEND: "x11", QM_AUTOMATION_SCRIPT: script };
-  delete env.WAYLAND_DISPLAY;
+  writeCheckScript("close_after_save.js", { __CONFIG__: JSON.stringify(config) }, script);
+  const env = homeEnv(home, { QM_AUTOMATION_SCRIPT: script });
   return new Promise((done) => {
     const child = spawn(program, [], { env, stdio: ["ignore", "pipe", "ignore"] });
     let rest = "";

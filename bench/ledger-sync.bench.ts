@@ -16,6 +16,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { readLedgerCsv, writeLedgerCsv } from "@core";
 import { writeFilledTemplate } from "../scripts/template.mjs";
+import { homeEnv } from "../native/tests/window/window_program.mjs";
 
 const program = process.env.LEDGER_SYNC_PROGRAM ?? "";
 const pageScript = process.env.LEDGER_SYNC_PAGE ?? "";
@@ -94,15 +95,7 @@ interface PageResult {
 const child = spawn("xvfb-run", ["-a", program], {
   detached: true,
   stdio: ["ignore", "pipe", "pipe"],
-  env: {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CONFIG_HOME: join(home, "config"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    GDK_BACKEND: "x11",
-    QM_AUTOMATION_SCRIPT: script,
-  },
+  env: homeEnv(home, { QM_AUTOMATION_SCRIPT: script }),
 });
 
 let linkedAt: (() => void) | undefined;

@@ -4,12 +4,12 @@
 // automation build under a private Xvfb). Prints each time and the medians;
 // the last line is "receipt scan: chromium N ms, window M ms".
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startHarness } from "../web/e2e/harness.ts";
-import { fillTemplate } from "../scripts/template.mjs";
+import { homeEnv, writeCheckScript } from "../native/tests/window/window_program.mjs";
 
 const root = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const runs = 5;
@@ -44,17 +44,8 @@ function windowTimes() {
   const home = join(work, "home");
   mkdirSync(home);
   const script = join(work, "scan.js");
-  const checks = fillTemplate(readFileSync(join(root, "native/tests/window/receipt_checks.js"), "utf8"), { __RUNS__: runs });
-  writeFileSync(script, helpers + checks);
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    XDG_CONFIG_HOME: join(home, "config"),
-    QM_AUTOMATION_SCRIPT: script,
-    GDK_BACKEND: "x11",
-  };
+  writeCheckScript("receipt_checks.js", { __RUNS__: runs }, script, helpers);
+  const env = homeEnv(home, { QM_AUTOMATION_SCRIPT: script });
   return new Promise((done, fail) => {
     const child = spawn("timeout", ["300", "xvfb-run", "-a", join(root, "build/native/quillmoor-automation")], { env, stdio: ["ignore", "pipe", "ignore"] });
     let out = "";

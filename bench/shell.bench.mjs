@@ -24,6 +24,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
+import { homeEnv as programEnv } from "../native/tests/window/window_program.mjs";
 import { benchBudgetText, copyPage, drawnOverview, localToday, median, root } from "./lib/pageBench.mjs";
 
 const [program, release, bare, miniBrowser] = process.argv.slice(2);
@@ -203,8 +204,7 @@ async function settledPss(root) {
 
 function homeEnv(display, home, script) {
   for (const dir of ["data", "cache", "config"]) mkdirSync(join(home, dir), { recursive: true });
-  const env = { ...process.env, DISPLAY: display, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), GDK_BACKEND: "x11" };
-  delete env.WAYLAND_DISPLAY;
+  const env = programEnv(home, { DISPLAY: display });
   if (script !== undefined) {
     writeFileSync(join(home, "page.js"), script);
     env.QM_AUTOMATION_SCRIPT = join(home, "page.js");

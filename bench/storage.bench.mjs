@@ -10,6 +10,7 @@ import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { homeEnv } from "../native/tests/window/window_program.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const bundle = await build({
@@ -141,18 +142,11 @@ async function inDesktopWindow(program, home) {
 `;
   const scriptPath = join(home, "storage-bench.js");
   writeFileSync(scriptPath, script + runner);
-  for (const dir of [".local/share", ".config", ".cache"]) mkdirSync(join(home, dir), { recursive: true });
+  for (const dir of ["data", "config", "cache"]) mkdirSync(join(home, dir), { recursive: true });
   const child = spawn("xvfb-run", ["-a", program], {
     detached: true,
     stdio: ["ignore", "pipe", "pipe"],
-    env: {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, ".local/share"),
-      XDG_CONFIG_HOME: join(home, ".config"),
-      XDG_CACHE_HOME: join(home, ".cache"),
-      QM_AUTOMATION_SCRIPT: scriptPath,
-    },
+    env: homeEnv(home, { QM_AUTOMATION_SCRIPT: scriptPath }),
   });
   let out = "";
   let err = "";

@@ -2,10 +2,6 @@
 // walks the Transactions, Budgets, Recurring and Spending graph pages and the
 // category dialog, checks what each shows and keeps a screenshot of each.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const check = (name, ok, detail) => log({ check: name, ok: !!ok, detail: detail === undefined ? null : detail });
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const until = async (cond) => {
     for (let i = 0; i < 100 && !cond(); i++) await sleep(100);
     return !!cond();

@@ -4,10 +4,7 @@
 // configured delay (the menu item or the close button), or tells the bench
 // to send SIGTERM.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
   const cfg = __CONFIG__;
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   for (let i = 0; i < 100 && !document.querySelector("#app")?.children.length; i++) await sleep(50);
   await sleep(300);
   const key = "quillmoor.ledger.v1";

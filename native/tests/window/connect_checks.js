@@ -6,10 +6,6 @@
 // Mode "disconnect": both are disconnected, and the manual setup saves the
 // server script into "__FILE__".
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const check = (name, ok, detail) => log({ check: name, ok: !!ok, detail });
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const until = async (f, ms = 10000) => {
     const end = Date.now() + ms;
     while (Date.now() < end) {

@@ -4,10 +4,6 @@
 // the native save dialog. The harness checks the saved file afterwards; the
 // previewed page is kept as a screenshot.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const check = (name, ok, detail) => log({ check: name, ok: !!ok, detail: detail === undefined ? null : detail });
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   // Waits until `cond` holds (or about 10 s pass).
   const until = async (cond) => {
     for (let i = 0; i < 100; i++) {

@@ -5,11 +5,6 @@
 // both changed shows the conflict with nothing overwritten, and disconnecting
 // keeps both sides. The harness checks the files on disk afterwards.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const check = (name, ok, detail) => log({ check: name, ok: !!ok, detail: detail === undefined ? null : detail });
-  const call = (cmd, args) => window.webkit.messageHandlers.quillmoor.postMessage({ cmd, args });
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const until = async (cond, ms = 5000) => {
     const end = Date.now() + ms;
     for (;;) {

@@ -2,9 +2,6 @@
 // click rule either takes (and opens through the scoped opener) or leaves to
 // the page. The harness's stand-in browser records what was opened.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   for (let i = 0; i < 100 && !(document.querySelector("#app") && document.querySelector("#app").children.length); i++) await sleep(100);
   const click = (href, target, init = {}) => {
     const a = document.createElement("a");

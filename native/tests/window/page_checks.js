@@ -2,10 +2,6 @@
 // Reports each check as one JSON line; "keys" asks the harness to press the
 // accelerators (or the keys it lists); the run ends by closing the window through its menu item.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const check = (name, ok, detail) => log({ check: name, ok: !!ok, detail: detail === undefined ? null : detail });
-  const call = (cmd, args) => window.webkit.messageHandlers.quillmoor.postMessage({ cmd, args });
   const outcome = async (cmd, args) => {
     try {
       return { ok: await call(cmd, args) };
@@ -13,7 +9,6 @@
       return { err: e instanceof Error ? e.message : String(e) };
     }
   };
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   // Waits until `cond` holds (or 5 s pass): the window acts asynchronously.
   const until = async (cond) => {
     for (let i = 0; i < 50 && !(await cond()); i++) await sleep(100);

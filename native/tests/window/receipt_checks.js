@@ -5,10 +5,6 @@
 // With a run count above 1 (the bench fills it in) it scans that many times and reports the
 // times instead.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const check = (name, ok, detail) => log({ check: name, ok: !!ok, detail });
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const until = async (f, ms) => {
     const end = Date.now() + ms;
     while (Date.now() < end) {

@@ -4,12 +4,8 @@
 // restarts into it. Either way the started program finds the mark and the
 // kept value in local storage and closes.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
-  const call = (cmd, args) => window.webkit.messageHandlers.quillmoor.postMessage({ cmd, args });
   const mode = "__MODE__";
   const token = "__TOKEN__";
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   // The first element that `find` gives within 20 s, or null.
   const waitFor = async (find) => {
     for (let i = 0; i < 200; i++) {

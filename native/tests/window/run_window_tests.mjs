@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { randomUUID } from "node:crypto";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { fillTemplate, writeFilledTemplate } from "../../../scripts/template.mjs";
+import { homeEnv, writeCheckScript } from "./window_program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../../..");
@@ -98,9 +98,7 @@ function runProgram(bin, { env, args = [], limitMs = 60000, onLine } = {}) {
 }
 
 function baseEnv(display, home) {
-  const env = { ...process.env, DISPLAY: display, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), GDK_BACKEND: "x11" };
-  delete env.WAYLAND_DISPLAY;
-  return env;
+  return homeEnv(home, { DISPLAY: display });
 }
 
 function windowId(display) {
@@ -171,7 +169,7 @@ try {
     const script = join(work, "page_checks.js");
     const chosenFile = join(home, "chosen", "backup.json");
     mkdirSync(dirname(chosenFile), { recursive: true });
-    writeFilledTemplate(join(here, "page_checks.js"), { __SHOT__: join(artifacts, "window.png"), __FILE__: chosenFile }, script);
+    writeCheckScript("page_checks.js", { __SHOT__: join(artifacts, "window.png"), __FILE__: chosenFile }, script);
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {
@@ -197,7 +195,9 @@ try {
     mkdirSync(join(home, "config"), { recursive: true });
     writeFileSync(join(home, "data", "applications", "qm-fake-browser.desktop"), `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`);
     writeFileSync(join(home, "config", "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=qm-fake-browser.desktop\nx-scheme-handler/http=qm-fake-browser.desktop\n");
-    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: join(here, "link_checks.js") } });
+    const script = join(work, "link_checks.js");
+    writeCheckScript("link_checks.js", {}, script);
+    const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script } });
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
     report("link checks finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
     await new Promise((r) => setTimeout(r, 500));
@@ -212,7 +212,7 @@ try {
     const home = join(work, "receipts");
     mkdirSync(home, { recursive: true });
     const script = join(work, "receipt_checks.js");
-    writeFileSync(script, readFileSync(join(root, "web/e2e/receipt-scan.js"), "utf8") + fillTemplate(readFileSync(join(here, "receipt_checks.js"), "utf8"), { __RUNS__: 1 }));
+    writeCheckScript("receipt_checks.js", { __RUNS__: 1 }, script, readFileSync(join(root, "web/e2e/receipt-scan.js"), "utf8"));
     const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script }, limitMs: 150000 });
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
     report("receipt checks finished", run.lines.some((l) => l.done), run.stderr.slice(-1500));
@@ -224,7 +224,7 @@ try {
     const home = join(work, "pages");
     mkdirSync(home, { recursive: true });
     const script = join(work, "budget_pages_checks.js");
-    writeFilledTemplate(join(here, "budget_pages_checks.js"), { __SHOT_DIR__: artifacts }, script);
+    writeCheckScript("budget_pages_checks.js", { __SHOT_DIR__: artifacts }, script);
     const run = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script } });
     for (const c of checksOf(run)) report(c.check, c.ok, c.detail);
     report("budget pages walk finished and the window closed", run.lines.some((l) => l.done) && run.code === 0, { code: run.code, stderr: run.stderr.slice(-1000) });
@@ -241,7 +241,7 @@ try {
     writeFileSync(csv, csvText);
     const saved = join(files, "saved.json");
     const script = join(work, "data_checks.js");
-    writeFilledTemplate(join(here, "data_checks.js"), { __CSV__: csv, __SAVED__: saved, __SHOT__: join(artifacts, "window-data.png") }, script);
+    writeCheckScript("data_checks.js", { __CSV__: csv, __SAVED__: saved, __SHOT__: join(artifacts, "window-data.png") }, script);
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
       onLine: (msg) => {
@@ -269,7 +269,7 @@ try {
     const otherText = "Date,Description,Amount\r\n2025-03-01,Coffee,3.00\r\n";
     writeFileSync(other, otherText);
     const script = join(work, "ledger_checks.js");
-    writeFilledTemplate(join(here, "ledger_checks.js"), { __CSV__: csv, __OTHER__: other, __SHOT__: join(artifacts, "ledger-conflict.png") }, script);
+    writeCheckScript("ledger_checks.js", { __CSV__: csv, __OTHER__: other, __SHOT__: join(artifacts, "ledger-conflict.png") }, script);
     let lastRewrite = "";
     const run = await runProgram(automation, {
       env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
@@ -308,7 +308,7 @@ try {
     const settingsFile = join(home, ".gemini", "settings.json");
     const make = (mode) => {
       const p = join(work, `connect_${mode}.js`);
-      writeFilledTemplate(join(here, "connect_checks.js"), { __MODE__: mode, __FILE__: saved, __CSV__: csv }, p);
+      writeCheckScript("connect_checks.js", { __MODE__: mode, __FILE__: saved, __CSV__: csv }, p);
       return p;
     };
     const env = (mode) => ({ ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: make(mode), QM_AUTOMATION_NODE: node22 });
@@ -386,7 +386,7 @@ try {
     const token = randomUUID();
     const make = (mode) => {
       const p = join(work, `storage_${mode}.js`);
-      writeFilledTemplate(join(here, "storage_checks.js"), { __MODE__: mode, __TOKEN__: token }, p);
+      writeCheckScript("storage_checks.js", { __MODE__: mode, __TOKEN__: token }, p);
       return p;
     };
     const first = await runProgram(automation, { env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: make("write") } });
@@ -408,7 +408,7 @@ try {
   // 2b. Restart: the process service starts the program again.
   const restartScript = (mode, token) => {
     const p = join(work, `restart_${mode}.js`);
-    writeFilledTemplate(join(here, "restart_checks.js"), { __MODE__: mode, __TOKEN__: token }, p);
+    writeCheckScript("restart_checks.js", { __MODE__: mode, __TOKEN__: token }, p);
     return p;
   };
   {
@@ -457,12 +457,11 @@ try {
   {
     const home = join(work, "close-after-save");
     mkdirSync(home, { recursive: true });
-    const page = readFileSync(join(here, "close_after_save.js"), "utf8");
     let last = null;
     for (const method of ["menu", "button", "sigterm", "menu"]) {
       const token = randomUUID();
       const script = join(work, `close_${method}.js`);
-      writeFileSync(script, fillTemplate(page, { __CONFIG__: JSON.stringify({ count: 1, token, method, delay: 0 }) }));
+      writeCheckScript("close_after_save.js", { __CONFIG__: JSON.stringify({ count: 1, token, method, delay: 0 }) }, script);
       const run = await runProgram(automation, {
         env: { ...baseEnv(display, home), QM_AUTOMATION_SCRIPT: script },
         onLine: (msg, child) => {

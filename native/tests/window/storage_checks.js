@@ -1,8 +1,6 @@
 // Injected by the storage test: the first run writes a token into local
 // storage, the second run (a renamed copy of the program) reads it back.
 (async () => {
-  const test = (m) => window.webkit.messageHandlers.quillmoorTest.postMessage(m);
-  const log = (obj) => test({ op: "log", text: JSON.stringify(obj) });
   const mode = "__MODE__";
   const token = "__TOKEN__";
   if (mode === "write") {

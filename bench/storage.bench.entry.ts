@@ -1,10 +1,9 @@
 // Browser entry of the storage benchmark: the real budget store, committing
 // generated budgets into the page's own local storage.
 import { createPinia, setActivePinia } from "pinia";
-import { emptyBudget, newId } from "@core";
+import { backupText, emptyBudget, newId } from "@core";
 import type { BudgetDocument, Transaction } from "@core";
 import { useBudgetStore } from "../web/src/stores/budget";
-import { backupText } from "../web/src/stores/backup";
 import { MemoryStorage, useStorage } from "../web/src/platform/storage";
 
 const merchants = ["Cedar Street Market", "Corner coffee", "Transit pass", "Pine & Hearth", "Power bill", "Market Hall"];

@@ -8,7 +8,6 @@ import { fileURLToPath } from "node:url";
 import { fillTemplate } from "../../../scripts/template.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const prelude = readFileSync(join(here, "checks_prelude.js"), "utf8");
 
 /**
  * The text of the check script `name` of this folder with its placeholders
@@ -16,7 +15,7 @@ const prelude = readFileSync(join(here, "checks_prelude.js"), "utf8");
  * helpers the script calls).
  */
 export function checkScript(name, values = {}, before = "") {
-  return prelude + before + fillTemplate(readFileSync(join(here, name), "utf8"), values, name);
+  return readFileSync(join(here, "checks_prelude.js"), "utf8") + before + fillTemplate(readFileSync(join(here, name), "utf8"), values, name);
 }
 
 /** Writes checkScript(name, values, before) to `to`. */

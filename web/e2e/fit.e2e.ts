@@ -190,7 +190,10 @@ function cutControls(page: Page): Promise<string[]> {
         el.style.cssText = inline;
         const longest = Math.max(...[...el.options].map((option) => width(option.text, style)));
         const needed = natural - longest + width(text, style);
-        if (box.width + 0.5 < needed && !ellipsis(style)) cut.push(`list "${text}": ${box.width.toFixed(1)} of ${needed.toFixed(1)} px`);
+        // WebKit, the desktop window's engine, ends a list's text in an
+        // ellipsis only when the list draws no native button.
+        const listEllipsis = ellipsis(style) && style.appearance === "none";
+        if (box.width + 0.5 < needed && !listEllipsis) cut.push(`list "${text}": ${box.width.toFixed(1)} of ${needed.toFixed(1)} px`);
         continue;
       }
       if (el instanceof HTMLInputElement) {

@@ -44,6 +44,17 @@
     const status = document.querySelector('[role="status"]')?.textContent;
     await log({ check: "the check finds the signed release", ok: Boolean(install) && status === "Version 1.0.5 is available.", detail: status });
     if (!install) return close();
+    // The confirmation shows the download's progress from the shell's
+    // events: every text its status line takes is seen, however quick the
+    // local download is, and the first one with a figure is reported.
+    const dialog = install.closest("dialog");
+    let seen = false;
+    new MutationObserver(() => {
+      const text = dialog.querySelector(".confirm-progress [role='status']")?.textContent ?? "";
+      if (seen || !/^Downloading the update… (\d+%|\d+\.\d MB)$/.test(text)) return;
+      seen = true;
+      log({ check: "the confirmation shows the download's progress", ok: true, detail: text });
+    }).observe(dialog, { subtree: true, childList: true, characterData: true });
     install.click();
     // The program now downloads, installs and restarts; report a failure shown in the dialog.
     const failure = await waitFor(() => document.querySelector('dialog [role="alert"]'));

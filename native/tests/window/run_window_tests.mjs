@@ -421,7 +421,8 @@ try {
   }
 
   // 2c. Update: the Settings page finds a release on a local HTTPS feed,
-  // installs it over a copy of the program and restarts into it.
+  // installs it over a copy of the program, showing the download's progress
+  // in the confirmation, and restarts into it.
   {
     const home = join(work, "update");
     const app = join(home, "app");
@@ -445,7 +446,7 @@ try {
       for (const c of checks) report(c.check, c.ok, c.detail);
       const now = readFileSync(installed);
       report("the signed package was installed in place of the program", now.equals(feed.package) && (statSync(installed).mode & 0o777) === 0o755, { size: now.length });
-      report("update ran once and the updated program closed with 0", run.lines.filter((l) => l.restarting).length === 1 && checks.length === 2 && run.code === 0, { code: run.code, lines: run.lines, stderr: run.stderr.slice(-800) });
+      report("update ran once and the updated program closed with 0", run.lines.filter((l) => l.restarting).length === 1 && checks.length === 3 && run.code === 0, { code: run.code, lines: run.lines, stderr: run.stderr.slice(-800) });
     } finally {
       feed.close();
     }

@@ -329,7 +329,8 @@ TEST_F(UpdaterTest, AFolderThatCannotBeWrittenFailsTheInstall) {
 TEST(UpdaterSentences, ApostrophesAreTypographic) {
   for (const std::string sentence : {kNoEndpoints, kFeedUnreadable, kInvalidEndpoint, kInsecureEndpoint, kNoSignedVersion,
                                      kInstallFailed, kDownloadFailed, kSignatureNotBase64, kSignatureUnreadable, kOtherKey,
-                                     kSignatureInvalid, kUnknownUpdate, kInstallBusy}) {
+                                     kSignatureInvalid, kUnknownUpdate, kInstallBusy, kKeyNotBase64, kKeyNoKeyLine,
+                                     kKeyNoComment, kKeyNotEd25519, kKeyIdUnnamed}) {
     EXPECT_EQ(sentence.find('\''), std::string::npos) << sentence;
   }
 }

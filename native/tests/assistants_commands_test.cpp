@@ -407,6 +407,42 @@ TEST(ConnectorHome, ReachedThroughALinkAboveItConnects) {
   EXPECT_TRUE(fs::is_empty(linked.dir.path() / "profiles/bo"));
 }
 
+// A configuration folder may be written through the other form of the home
+// folder's path (/var/home/ann/.config beside the home /home/ann, or the
+// other way round): it still lies in the home folder, and a link between the
+// home folder and it is refused, not resolved.
+TEST(ConnectorHome, AConfigurationFolderWrittenThroughTheOtherFormKeepsTheHomeRules) {
+  struct Case {
+    const char* home;
+    const char* config;
+    bool connects;
+  };
+  const std::vector<Case> cases = {
+      {"homes/ann", "var/home/ann/.config", true},
+      {"var/home/ann", "homes/ann/.config", true},
+      {"homes/ann", "var/home/ann/linked/.config", false},
+      {"var/home/ann", "homes/ann/linked/.config", false},
+      {"homes/ann", "homes/ann/linked/.config", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.home) + " with " + c.config);
+    ConnectorContext ctx;
+    const fs::path root = ctx.dir.path();
+    fs::create_directories(root / "var/home/ann");
+    fs::create_directory_symlink(root / "var/home", root / "homes");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", root / "var/home/ann/linked");
+    ctx.home = root / c.home;
+    ctx.config = root / c.config;
+    ctx.app = ctx.home / ".local/share/com.vantreel.quillmoor";
+    const std::string answer = said(assistant_connect(ctx, Client::Claude, Mode::Summary, kSnapshot));
+    EXPECT_EQ(answer, c.connects ? "true" : msg::kUnsafe);
+    EXPECT_EQ(status_of_client(ctx, Client::Claude).issue.value_or("none"), c.connects ? "none" : msg::kUnsafe);
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    if (c.connects) EXPECT_TRUE(fs::exists(root / "var/home/ann/.config/Claude/claude_desktop_config.json"));
+  }
+}
+
 TEST_F(Connector, ForgettingTheLedgerRevokesReadAndEditAndKeepsSummary) {
   link();
   ASSERT_EQ(said(assistant_connect(ctx, Client::Codex, Mode::Edit, std::nullopt)), "true");

@@ -51,7 +51,7 @@ TEST(UpdaterSettings, TheKeyIdIsNamedAsMinisignPrintsIt) {
   EXPECT_EQ(setting("A77665544332211"), "0A77665544332211");
   EXPECT_EQ(setting("0A77665544332211"), "0A77665544332211");
   for (const char* other : {"A77665544332212", "-A77665544332211", "0xA77665544332211", ""}) {
-    EXPECT_EQ(setting(other), "The updater public key's comment does not name its key id.") << other;
+    EXPECT_EQ(setting(other), "The updater public key\u2019s comment does not name its key id.") << other;
   }
 }
 

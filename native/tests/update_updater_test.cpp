@@ -198,6 +198,8 @@ TEST_F(UpdaterTest, ASignedPackageThatIsNoProgramForThisSystemIsNeverInstalled) 
       {"i386", elf_file(body, [](Elf64_Ehdr& h) { h.e_machine = EM_386; })},
       {"an object file", elf_file(body, [](Elf64_Ehdr& h) { h.e_type = ET_REL; })},
       {"a core dump", elf_file(body, [](Elf64_Ehdr& h) { h.e_type = ET_CORE; })},
+      {"a FreeBSD program", elf_file(body, [](Elf64_Ehdr& h) { h.e_ident[EI_OSABI] = ELFOSABI_FREEBSD; })},
+      {"a shared library (no entry point)", elf_file(body, [](Elf64_Ehdr& h) { h.e_entry = 0; })},
       {"no program headers", elf_file(body, [](Elf64_Ehdr& h) { h.e_phnum = 0; })},
       {"program headers past the end", elf_file(body, [](Elf64_Ehdr& h) { h.e_phnum = 100; })},
   };
@@ -209,8 +211,11 @@ TEST_F(UpdaterTest, ASignedPackageThatIsNoProgramForThisSystemIsNeverInstalled) 
               kInstallFailed);
     expect_untouched();
   }
-  // A program at a fixed address is a program too.
-  const std::string fixed = elf_file(body, [](Elf64_Ehdr& h) { h.e_type = ET_EXEC; });
+  // A program at a fixed address, marked with the System V ABI, is a program too.
+  const std::string fixed = elf_file(body, [](Elf64_Ehdr& h) {
+    h.e_type = ET_EXEC;
+    h.e_ident[EI_OSABI] = ELFOSABI_SYSV;
+  });
   qm::testing::write_file(package_file, fixed);
   EXPECT_EQ(serve_and_install("1.0.5", key.sign(package_file, "version:1.0.5"), fixed,
                               setup(server.url("/releases/latest.json"))),
@@ -329,7 +334,8 @@ TEST_F(UpdaterTest, AFolderThatCannotBeWrittenFailsTheInstall) {
 TEST(UpdaterSentences, ApostrophesAreTypographic) {
   for (const std::string sentence : {kNoEndpoints, kFeedUnreadable, kInvalidEndpoint, kInsecureEndpoint, kNoSignedVersion,
                                      kInstallFailed, kDownloadFailed, kSignatureNotBase64, kSignatureUnreadable, kOtherKey,
-                                     kSignatureInvalid, kUnknownUpdate, kInstallBusy}) {
+                                     kSignatureInvalid, kUnknownUpdate, kInstallBusy, kKeyNotBase64, kKeyNoKeyLine,
+                                     kKeyNoComment, kKeyNotEd25519, kKeyIdUnnamed}) {
     EXPECT_EQ(sentence.find('\''), std::string::npos) << sentence;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "assistants/connector_folder.h"
 #include "assistants/connector_messages.h"
 #include "platform/file_kit.h"
@@ -44,20 +46,15 @@ std::optional<fs::path> absolute(std::optional<fs::path> p) {
   return p;
 }
 
-// The rest of `folder` below `base`, compared part by part as written, or
-// nullopt when the folder does not lie in `base`.
-std::optional<fs::path> below(const fs::path& folder, const fs::path& base) {
-  auto f = folder.begin();
-  for (const auto& part : base) {
-    if (part.empty()) continue;  // a trailing slash
-    if (f == folder.end() || *f != part) return std::nullopt;
-    ++f;
+// Whether two folders are written alike, part by part (a trailing slash aside).
+bool same_parts(const fs::path& a, const fs::path& b) {
+  auto ia = a.begin(), ib = b.begin();
+  for (;; ++ia, ++ib) {
+    while (ia != a.end() && ia->empty()) ++ia;
+    while (ib != b.end() && ib->empty()) ++ib;
+    if (ia == a.end() || ib == b.end()) return ia == a.end() && ib == b.end();
+    if (*ia != *ib) return false;
   }
-  fs::path rest;
-  for (; f != folder.end(); ++f) {
-    if (!f->empty()) rest /= *f;
-  }
-  return rest;
 }
 
 // The folders the connector works under, with the folders above them, which
@@ -74,9 +71,27 @@ struct Bases {
 Bases settled_bases(const fs::path& home, const fs::path& config, const fs::path& app_data) {
   Bases b;
   b.home = platform::with_real_parent(home);
+  // A folder lies in the home folder when one of the folders on its way,
+  // looked at from the root down, is the home folder once its parent is
+  // resolved: /var/home/ann/.config lies in the home /home/ann when /home
+  // links to /var/home, and the other way round. What follows that folder
+  // is kept as written, links included.
   auto settle = [&](const fs::path& folder, const fs::path& outside) {
-    auto rest = below(folder, home);
-    return rest ? (rest->empty() ? b.home : b.home / *rest) : outside;
+    std::vector<fs::path> parts;
+    for (const auto& part : folder.relative_path()) {
+      if (!part.empty()) parts.push_back(part);
+    }
+    fs::path prefix = folder.root_path();
+    for (std::size_t i = 0;; ++i) {
+      // `prefix` holds the first i parts.
+      if (same_parts(platform::with_real_parent(prefix), b.home)) {
+        fs::path at = b.home;
+        for (std::size_t j = i; j < parts.size(); ++j) at /= parts[j];
+        return at;
+      }
+      if (i == parts.size()) return outside;
+      prefix /= parts[i];
+    }
   };
   b.config = settle(config, platform::with_real_parent(config));
   // Outside the home folder the app data folder is the XDG data folder and

@@ -20,6 +20,12 @@ inline constexpr const char* kOtherKey = "The update was signed with another key
 inline constexpr const char* kSignatureInvalid = "The update signature does not match the downloaded package.";
 inline constexpr const char* kUnknownUpdate = "This update is no longer available. Check for updates again.";
 inline constexpr const char* kInstallBusy = "An update is already being installed.";
+// The built-in public key, checked when the updater is registered.
+inline constexpr const char* kKeyNotBase64 = "The updater public key is not valid Base64.";
+inline constexpr const char* kKeyNoKeyLine = "The updater public key has no key line.";
+inline constexpr const char* kKeyNoComment = "The updater public key has no comment line.";
+inline constexpr const char* kKeyNotEd25519 = "The updater public key is not an Ed25519 minisign key.";
+inline constexpr const char* kKeyIdUnnamed = "The updater public key\u2019s comment does not name its key id.";
 
 inline std::string version_mismatch(const std::string& signed_version, const std::string& announced) {
   return "The update was signed for version " + signed_version + " but the update endpoint announced version " +

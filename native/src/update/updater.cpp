@@ -17,10 +17,12 @@ const char* install_fault(platform::FileFault) { return kInstallFailed; }
 static_assert(std::endian::native == std::endian::little, "the header is read in this system's byte order");
 
 // The package takes the program's place, so it must be a program this
-// system runs: a 64-bit little-endian x86-64 ELF executable, position
-// independent as the build makes it (or at a fixed address), with its
-// program headers inside the file. The signature names only the version,
-// so another system's genuine package of the same release passes it.
+// system runs: a 64-bit little-endian x86-64 ELF executable for Linux (the
+// System V or GNU ABI; another system's ABI, such as FreeBSD's, is not),
+// position independent as the build makes it (or at a fixed address), with
+// an entry point (a shared library has none) and its program headers inside
+// the file. The signature names only the version, so another system's
+// genuine package of the same release passes it.
 bool is_program_for_this_system(std::string_view package) {
   Elf64_Ehdr h{};
   if (package.size() < sizeof h) return false;
@@ -29,7 +31,8 @@ bool is_program_for_this_system(std::string_view package) {
       h.e_ident[EI_DATA] != ELFDATA2LSB || h.e_ident[EI_VERSION] != EV_CURRENT || h.e_version != EV_CURRENT) {
     return false;
   }
-  if (h.e_machine != EM_X86_64 || (h.e_type != ET_DYN && h.e_type != ET_EXEC)) return false;
+  if (h.e_ident[EI_OSABI] != ELFOSABI_SYSV && h.e_ident[EI_OSABI] != ELFOSABI_GNU) return false;
+  if (h.e_machine != EM_X86_64 || (h.e_type != ET_DYN && h.e_type != ET_EXEC) || h.e_entry == 0) return false;
   if (h.e_phnum == 0 || h.e_phentsize != sizeof(Elf64_Phdr) || h.e_phoff > package.size()) return false;
   return package.size() - h.e_phoff >= std::uint64_t{h.e_phnum} * h.e_phentsize;
 }

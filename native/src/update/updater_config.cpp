@@ -24,17 +24,17 @@ std::string trim_line(std::string s) {
 Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
   using R = Result<PublicKey>;
   auto text = strict_base64_decode(base64_text);
-  if (!text) return R::fail("The updater public key is not valid Base64.");
+  if (!text) return R::fail(kKeyNotBase64);
   auto nl = text->find('\n');
-  if (nl == std::string::npos) return R::fail("The updater public key has no key line.");
+  if (nl == std::string::npos) return R::fail(kKeyNoKeyLine);
   std::string comment = trim_line(text->substr(0, nl));
   std::string rest = text->substr(nl + 1);
   auto nl2 = rest.find('\n');
   std::string key_line = trim_line(nl2 == std::string::npos ? rest : rest.substr(0, nl2));
-  if (comment.rfind("untrusted comment:", 0) != 0) return R::fail("The updater public key has no comment line.");
+  if (comment.rfind("untrusted comment:", 0) != 0) return R::fail(kKeyNoComment);
   auto raw = strict_base64_decode(key_line);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
-    return R::fail("The updater public key is not an Ed25519 minisign key.");
+    return R::fail(kKeyNotEd25519);
   }
   PublicKey k;
   for (int i = 0; i < 8; ++i) k.key_id[i] = static_cast<std::uint8_t>((*raw)[2 + i]);
@@ -50,7 +50,7 @@ Result<PublicKey> parse_minisign_pubkey(const std::string& base64_text) {
   const bool hex_word = !named.empty() && named.size() <= 16 &&
                         named.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
   if (!hex_word || std::strtoull(named.c_str(), nullptr, 16) != id) {
-    return R::fail("The updater public key's comment does not name its key id.");
+    return R::fail(kKeyIdUnnamed);
   }
   return k;
 }

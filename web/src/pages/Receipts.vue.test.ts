@@ -59,6 +59,20 @@ async function toSummary(w: VueWrapper) {
   await w.findAll("button").find((b) => b.text().startsWith("All items"))!.trigger("click");
 }
 
+// The personal budget with one card payment of the receipt's total, and the
+// receipt read and shown at its summary step.
+async function summaryWithCardPayment() {
+  useWorkspaceStore().personal();
+  const budget = useBudgetStore();
+  budget.addTransaction({ amount: 5.75, type: "expense", category: "5", description: "Card payment", date: "2025-03-09" } as never);
+  const payment = budget.data.transactions[0]!;
+  scanGives(receiptText);
+  const { w } = await mountPage();
+  await drop(w);
+  await toSummary(w);
+  return { budget, payment, w };
+}
+
 describe("Receipts page", () => {
   it("posts the example receipt in the example budget and undoes it while nothing else changed", async () => {
     useWorkspaceStore().sample();
@@ -109,14 +123,7 @@ describe("Receipts page", () => {
   });
 
   it("asks for the payment choice, then splits the matched payment", async () => {
-    useWorkspaceStore().personal();
-    const budget = useBudgetStore();
-    budget.addTransaction({ amount: 5.75, type: "expense", category: "5", description: "Card payment", date: "2025-03-09" } as never);
-    const payment = budget.data.transactions[0]!;
-    scanGives(receiptText);
-    const { w } = await mountPage();
-    await drop(w);
-    await toSummary(w);
+    const { budget, payment, w } = await summaryWithCardPayment();
     const select = w.find("select");
     expect(select.findAll("option").map((o) => o.text())).toEqual([
       "Choose how to record this receipt",
@@ -136,14 +143,7 @@ describe("Receipts page", () => {
   });
 
   it("keeps the chosen payment through edits that leave the same payments matching", async () => {
-    useWorkspaceStore().personal();
-    const budget = useBudgetStore();
-    budget.addTransaction({ amount: 5.75, type: "expense", category: "5", description: "Card payment", date: "2025-03-09" } as never);
-    const payment = budget.data.transactions[0]!;
-    scanGives(receiptText);
-    const { w } = await mountPage();
-    await drop(w);
-    await toSummary(w);
+    const { payment, w } = await summaryWithCardPayment();
     await w.find("select").setValue(payment.id);
     await w.find("input[type=date]").setValue("2025-03-07");
     await field(w, "Tax and fees").setValue("0.00");

@@ -49,6 +49,14 @@ CommandResult to_command_result(const Result<T>& result, F&& to_json) {
   return CommandResult::success(to_json(result.value()));
 }
 
+// The same for a result given up by its caller: `to_json` gets the value
+// itself and may move out of it (a large value is then not copied).
+template <typename T, typename F>
+CommandResult to_command_result(Result<T>&& result, F&& to_json) {
+  if (!result) return CommandResult::failure(result.error());
+  return CommandResult::success(to_json(std::move(result.value())));
+}
+
 inline CommandResult to_command_result(const Result<Done>& result) {
   if (!result) return CommandResult::failure(result.error());
   return CommandResult::success(nullptr);

@@ -77,8 +77,9 @@ CommandResult run_updater_command(const std::string& command, ArgReader& reader,
     auto limit = reader.optional_integer("timeout", 1, kLongestLimitMs);
     if (reader.failed()) return CommandResult::failure(reader.error());
     auto checked = env.updater->check(static_cast<long>(limit->value_or(kDefaultCheckLimitMs)));
-    if (!checked) return CommandResult::failure(checked.error());
-    return CommandResult::success(checked.value() ? release_json(*checked.value()) : nlohmann::json());
+    return to_command_result(std::move(checked), [](std::optional<update::CheckedRelease>&& c) {
+      return c ? release_json(*c) : nlohmann::json();
+    });
   }
   auto rid = reader.integer("rid", 1, kLargestId);
   if (command == "plugin:resources|close") {

@@ -9,40 +9,9 @@ namespace {
 
 // A feed holds a few levels; its extra members may hold more, but nothing
 // needs hundreds. Copying and writing out a value recurse once per level, so
-// a deeper feed would overflow the worker's stack: it is refused unparsed.
+// a deeper feed would overflow the worker's stack: it is refused before any
+// of its deeper levels is built.
 constexpr std::size_t kMaxFeedDepth = 64;
-
-// Reads the text only to measure its nesting; stops at the first level too deep.
-class DepthCheck : public nlohmann::json_sax<nlohmann::json> {
- public:
-  bool too_deep = false;
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool start_object(std::size_t) override { return enter(); }
-  bool end_object() override { return leave(); }
-  bool start_array(std::size_t) override { return enter(); }
-  bool end_array() override { return leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  bool enter() {
-    if (++depth_ <= kMaxFeedDepth) return true;
-    too_deep = true;
-    return false;
-  }
-  bool leave() {
-    --depth_;
-    return true;
-  }
-  std::size_t depth_ = 0;
-};
 
 std::string optional_text(const nlohmann::json& feed, const char* key) {
   auto it = feed.find(key);
@@ -53,10 +22,20 @@ std::string optional_text(const nlohmann::json& feed, const char* key) {
 
 Result<std::optional<ReleaseInfo>> read_feed(const std::string& text, const std::string& current) {
   using R = Result<std::optional<ReleaseInfo>>;
-  DepthCheck depth;
-  if (!nlohmann::json::sax_parse(text, &depth) || depth.too_deep) return R::fail(kFeedUnreadable);
-  nlohmann::json feed = nlohmann::json::parse(text, nullptr, false);
-  if (feed.is_discarded() || !feed.is_object()) return R::fail(kFeedUnreadable);
+  // The parser reports each object or array as it opens, with the number of
+  // containers around it; one too deep is dropped unbuilt, with all it holds,
+  // and the feed refused.
+  bool too_deep = false;
+  nlohmann::json feed = nlohmann::json::parse(
+      text,
+      [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens =
+            event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
+        if (opens && static_cast<std::size_t>(depth) >= kMaxFeedDepth) too_deep = true;
+        return !too_deep;
+      },
+      /*allow_exceptions=*/false);
+  if (too_deep || feed.is_discarded() || !feed.is_object()) return R::fail(kFeedUnreadable);
   auto version = feed.find("version");
   if (version == feed.end() || !version->is_string()) return R::fail(kFeedUnreadable);
   auto announced = parse_semver(version->get<std::string>());
